@@ -1,0 +1,25 @@
+#pragma once
+// Code-page conversion over ICU, with the results of the Windows conversion
+// functions: invalid UTF-8 gives one U+FFFD per maximal invalid subpart; UTF-16
+// to code page 936 uses the Windows table with its best-fit fallbacks, "?" for
+// anything else, and converts code unit by code unit (a surrogate pair gives "??").
+
+#include <string>
+#include <string_view>
+
+namespace tavelloq::platform {
+
+// Bytes in `codePage` (65001 UTF-8, 936 GBK, 0 the ANSI code page = 936) to UTF-16
+// units. Returns false for a code page the converter does not know.
+bool MultiByteToUtf16(int codePage, std::string_view bytes, std::u16string* out);
+
+// UTF-16 units to bytes in `codePage`. Returns false for an unknown code page.
+bool Utf16ToMultiByte(int codePage, std::u16string_view units, std::string* out);
+
+// Convenience for the edges of the program (window, file names).
+std::u16string GbkToUtf16(std::string_view gbk);
+std::string Utf16ToGbk(std::u16string_view units);
+std::string GbkToUtf8(std::string_view gbk);
+std::string Utf8ToGbk(std::string_view utf8);
+
+}  // namespace tavelloq::platform

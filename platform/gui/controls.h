@@ -1,0 +1,71 @@
+#pragma once
+// The window's controls as the program's logic sees them, free of any GUI
+// toolkit header. Every member may be called from the window thread and from
+// background threads: a call from another thread is carried out on the window
+// thread and returns its result there, so "write, then read back" keeps its
+// meaning. The widgets themselves belong to the window (see the window code).
+
+#include <memory>
+
+#include "text/text.h"
+
+namespace tavelloq::platform::gui {
+
+struct ControlImpl;  // defined by the toolkit side
+
+class Window {
+public:
+    explicit Window(std::shared_ptr<ControlImpl> impl);
+    void SetCaption(const Text& caption);
+    Text Caption() const;
+
+private:
+    std::shared_ptr<ControlImpl> impl_;
+};
+
+class EditBox {
+public:
+    explicit EditBox(std::shared_ptr<ControlImpl> impl);
+    Text GetText() const;
+    void SetText(const Text& text);
+
+private:
+    std::shared_ptr<ControlImpl> impl_;
+};
+
+// A list in report view; rows and columns count from 0.
+class ListView {
+public:
+    explicit ListView(std::shared_ptr<ControlImpl> impl);
+    void Clear();
+    int AppendRow();  // the new row's index
+    void SetCellText(int row, int column, const Text& text);
+    Text CellText(int row, int column) const;  // empty for a row or column that does not exist
+    void SelectRow(int row);
+    int SelectedRow() const;  // -1 when no row is selected
+    int RowCount() const;
+
+private:
+    std::shared_ptr<ControlImpl> impl_;
+};
+
+// Shows image bytes when they decode, blank otherwise; keeps the bytes it was given.
+class PictureBox {
+public:
+    explicit PictureBox(std::shared_ptr<ControlImpl> impl);
+    void SetPicture(const Bytes& bytes);
+    Bytes Picture() const;  // the bytes last given; empty when none
+
+private:
+    std::shared_ptr<ControlImpl> impl_;
+};
+
+// The program's message box: caption "信息：", one OK button, the error icon.
+// Blocks the calling thread until dismissed. From the window thread it is modal;
+// from a background thread the window stays usable meanwhile.
+void ShowMessageBox(const Text& message);
+
+// Waits `milliseconds`; on the window thread pending events are processed meanwhile.
+void WaitProcessingMessages(int milliseconds);
+
+}  // namespace tavelloq::platform::gui

@@ -1,0 +1,28 @@
+#pragma once
+// The program's text types. Every text inside the program is a byte string in
+// code page 936 (GBK); conversion to Unicode or UTF-8 happens only at the edges
+// (the window, file names, downloaded pages).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavelloq {
+
+// Code page 936 bytes. Positions and lengths count bytes; positions start at 1.
+// By convention a Text holds no NUL byte.
+using Text = std::string;
+
+// A length-counted byte buffer (response bodies, UTF-16 units, images); may hold NUL bytes.
+using Bytes = std::string;
+
+// A growable array of texts. The program's own operations speak of element 1 as the
+// first; in C++ it is element [0].
+using TextArray = std::vector<Text>;
+
+// The bytes of `bytes` up to its first NUL byte (all of them when there is none).
+inline Text TextOfBytes(std::string_view bytes) {
+    return Text(bytes.substr(0, bytes.find('\0')));
+}
+
+}  // namespace tavelloq

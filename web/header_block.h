@@ -1,0 +1,25 @@
+#pragma once
+// Header blocks: header lines (name ":" value) joined by CR LF.
+
+#include <string_view>
+
+#include "text/text.h"
+
+namespace tavelloq {
+
+inline constexpr std::string_view HeaderLineBreak = "\r\n";
+
+// The text before the line's first ":", trimmed; empty when there is none.
+Text HeaderLineName(std::string_view line);
+
+// The text after the line's first ":", trimmed; empty when there is none.
+Text HeaderLineValue(std::string_view line);
+
+// The block with every header name capitalised piece by piece (content-type ->
+// Content-Type); lines without ":" are dropped; no CR LF after the last line.
+Text NormaliseHeaderCase(std::string_view block);
+
+// The first byte upper-cased when it is an ASCII letter; the rest unchanged.
+Text CapitaliseFirst(std::string_view word);
+
+}  // namespace tavelloq
