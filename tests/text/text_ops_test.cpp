@@ -189,7 +189,8 @@ TEST(SpacesTest, TrimAndRemoveOnlyAsciiAndFullWidthSpaces) {
     const Text tricky = Cat({"\xB0\xA1", "\xA1\xA1"});
     EXPECT_EQ(Trim(tricky), "\xB0\xA1");
     EXPECT_EQ(RemoveSpaces(Cat({"\xB0\xA1", FullWidthSpace, " x"})), "\xB0\xA1x");
-    EXPECT_EQ(RemoveSpaces(Cat({"x\xB0", FullWidthSpace})), "x\xB0\xA1\xA1");  // B0 A1 is a character
+    EXPECT_EQ(RemoveSpaces(Cat({"x\xB0", FullWidthSpace})),
+              "x\xB0\xA1\xA1");  // B0 A1 is a character
     EXPECT_EQ(Trim(Cat({" ", Zhong, " ", Wen, " "})), Cat({Zhong, " ", Wen}));
 }
 
