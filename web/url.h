@@ -9,8 +9,8 @@
 namespace tavelloq {
 
 struct UrlHostOptions {
-    bool domainOnly = false;        // shorten the host to its last labels
-    bool keepPort = false;          // keep ":port" after the host
+    bool domainOnly = false;          // shorten the host to its last labels
+    bool keepPort = false;            // keep ":port" after the host
     std::optional<int> labelCount{};  // when given, the label-counting procedure is used
 };
 
