@@ -1,0 +1,426 @@
+#include "tools/demo-site/demo_site.h"
+
+#include <httplib.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace tavelloq::demo {
+namespace {
+
+struct ServedGallery {
+    DemoGallery gallery;
+    std::vector<std::string> images;  // [0] is page 1
+};
+
+// Splits "/item/STEM.html" into a gallery code and a page number; the stem is a
+// code (page 1) or a code, "_" and a page number of 2 or more.
+bool ParsePagePath(const std::string& path, const std::map<std::string, ServedGallery>& galleries,
+                   std::string* code, int* page) {
+    const std::string prefix = "/item/";
+    const std::string suffix = ".html";
+    if (path.size() <= prefix.size() + suffix.size() ||
+        path.compare(0, prefix.size(), prefix) != 0 ||
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return false;
+    }
+    const std::string stem =
+        path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    if (galleries.count(stem) != 0) {
+        *code = stem;
+        *page = 1;
+        return true;
+    }
+    const size_t underscore = stem.rfind('_');
+    if (underscore == std::string::npos) {
+        return false;
+    }
+    const std::string number = stem.substr(underscore + 1);
+    if (number.empty() || number.size() > 6 ||
+        number.find_first_not_of("0123456789") != std::string::npos || number[0] == '0') {
+        return false;
+    }
+    *code = stem.substr(0, underscore);
+    *page = std::stoi(number);
+    return *page >= 2;
+}
+
+bool ParseImagePath(const std::string& path, std::string* code, int* page) {
+    const std::string prefix = "/images/";
+    const std::string suffix = ".jpg";
+    if (path.size() <= prefix.size() + suffix.size() ||
+        path.compare(0, prefix.size(), prefix) != 0 ||
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return false;
+    }
+    const std::string rest =
+        path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    const size_t slash = rest.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return false;
+    }
+    const std::string number = rest.substr(slash + 1);
+    if (number.empty() || number.size() > 6 ||
+        number.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    *code = rest.substr(0, slash);
+    *page = std::stoi(number);
+    return true;
+}
+
+std::string HtmlEscaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+int SeedOf(const std::string& code, int page) {
+    std::uint32_t seed = 2166136261u;
+    for (const char c : code) {
+        seed = (seed ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return static_cast<int>((seed ^ static_cast<std::uint32_t>(page) * 2654435761u) & 0x7fffffff);
+}
+
+}  // namespace
+
+struct DemoSite::State {
+    mutable std::mutex mutex;
+    std::map<std::string, ServedGallery> galleries;
+    std::map<std::string, DemoResponse> pageRoutes;
+    std::map<std::string, DemoResponse> imageRoutes;
+    std::vector<DemoRequest> requests;
+    std::string imageBase;
+    int pagePort = 0;
+    int imagePort = 0;
+
+    std::unique_ptr<httplib::Server> pageServer;
+    std::unique_ptr<httplib::Server> imageServer;
+    std::thread pageThread;
+    std::thread imageThread;
+
+    // The page HTML, as the site writes it; `mutex` held.
+    std::string PageHtmlLocked(const std::string& code, int page) const {
+        const auto found = galleries.find(code);
+        if (found == galleries.end() || page < 1 || page > found->second.gallery.pages) {
+            return {};
+        }
+        const DemoGallery& gallery = found->second.gallery;
+        const std::string title = HtmlEscaped(gallery.title);
+        const std::string count = gallery.countText.value_or(std::to_string(gallery.pages));
+        const std::string n = std::to_string(page);
+        std::string html;
+        html += "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n";
+        html += "<title>" + title + " 第" + n + "页</title>\n</head>\n<body>\n";
+        html += "<div class=\"top\"><a href=\"/\">演示图库</a></div>\n";
+        html += "<h1>" + title + "</h1>\n";
+        html += "<p>图片数量： " + count + "张</p>\n";
+        html += "<div class=\"picture\"><img src=\"" + imageBase + ImagePath(code, page) +
+                "\" alt=\"" + title + " 第" + n + "张\"></div>\n";
+        html += "<div class=\"pages\">";
+        if (page > 1) {
+            html += "<a href=\"" + PagePath(code, page - 1) + "\">上一页</a> ";
+        }
+        if (page < gallery.pages) {
+            html += "<a href=\"" + PagePath(code, page + 1) + "\">下一页</a>";
+        }
+        html += "</div>\n</body>\n</html>\n";
+        return html;
+    }
+
+    // The start page: a link to every gallery.
+    std::string IndexHtmlLocked() const {
+        std::string html =
+            "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<title>演示图库</title>\n</head>\n<body>\n<h1>演示图库</h1>\n<ul>\n";
+        for (const auto& [code, served] : galleries) {
+            html += "<li><a href=\"" + PagePath(code, 1) + "\">" +
+                    HtmlEscaped(served.gallery.title) + "</a> (" + code + ", " +
+                    std::to_string(served.gallery.pages) + "张)</li>\n";
+        }
+        html += "</ul>\n</body>\n</html>\n";
+        return html;
+    }
+
+    std::string ImageLocked(const std::string& code, int page) const {
+        const auto found = galleries.find(code);
+        if (found == galleries.end() || page < 1 ||
+            page > static_cast<int>(found->second.images.size())) {
+            return {};
+        }
+        return found->second.images[static_cast<size_t>(page - 1)];
+    }
+
+    void Record(DemoRequest::Host host, const httplib::Request& request) {
+        DemoRequest entry{.host = host, .method = request.method, .path = request.target};
+        for (const auto& [name, value] : request.headers) {
+            entry.headers.emplace_back(name, value);
+        }
+        std::lock_guard lock(mutex);
+        requests.push_back(std::move(entry));
+    }
+
+    void ServePage(const httplib::Request& request, httplib::Response& response) {
+        Record(DemoRequest::Host::Page, request);
+        std::lock_guard lock(mutex);
+        if (const auto route = pageRoutes.find(request.path); route != pageRoutes.end()) {
+            Answer(route->second, response);
+            return;
+        }
+        std::string code;
+        int page = 0;
+        std::string html;
+        if (request.path == "/") {
+            html = IndexHtmlLocked();
+        } else if (ParsePagePath(request.path, galleries, &code, &page)) {
+            html = PageHtmlLocked(code, page);
+        }
+        if (html.empty()) {
+            Answer({.status = 404, .body = "<html><body><h1>404 Not Found</h1></body></html>"},
+                   response);
+            return;
+        }
+        Answer({.body = std::move(html)}, response);
+    }
+
+    void ServeImage(const httplib::Request& request, httplib::Response& response) {
+        Record(DemoRequest::Host::Image, request);
+        std::lock_guard lock(mutex);
+        if (const auto route = imageRoutes.find(request.path); route != imageRoutes.end()) {
+            Answer(route->second, response);
+            return;
+        }
+        std::string code;
+        int page = 0;
+        std::string image;
+        if (ParseImagePath(request.path, &code, &page)) {
+            image = ImageLocked(code, page);
+        }
+        if (image.empty()) {
+            Answer({.status = 404, .body = "not found"}, response);
+            return;
+        }
+        Answer({.contentType = "image/jpeg", .body = std::move(image)}, response);
+    }
+
+    static void Answer(const DemoResponse& answer, httplib::Response& response) {
+        response.status = answer.status;
+        response.set_content(answer.body, answer.contentType.c_str());
+    }
+};
+
+DemoSite::DemoSite() : state_(std::make_shared<State>()) {
+    for (DemoGallery& gallery : StandardGalleries()) {
+        AddGallery(std::move(gallery));
+    }
+}
+
+DemoSite::~DemoSite() {
+    Stop();
+}
+
+std::vector<DemoGallery> DemoSite::StandardGalleries() {
+    return {
+        {.code = "3186", .title = "海边的夏日时光", .pages = 12},
+        {.code = "7284", .title = "城市夜景摄影集 Night City", .pages = 36},
+        {.code = "42", .title = "山间小径", .pages = 3},
+    };
+}
+
+bool DemoSite::Start(int pagePort, int imagePort, const std::string& host) {
+    Stop();
+    auto pageServer = std::make_unique<httplib::Server>();
+    auto imageServer = std::make_unique<httplib::Server>();
+    State* state = state_.get();
+    pageServer->Get(".*", [state](const httplib::Request& request, httplib::Response& response) {
+        state->ServePage(request, response);
+    });
+    imageServer->Get(".*", [state](const httplib::Request& request, httplib::Response& response) {
+        state->ServeImage(request, response);
+    });
+    for (httplib::Server* server : {pageServer.get(), imageServer.get()}) {
+        // Short keep-alive, so that stopping does not wait long for idle clients.
+        server->set_keep_alive_timeout(1);
+    }
+    const auto bind = [&host](httplib::Server& server, int port) {
+        if (port > 0) {
+            return server.bind_to_port(host.c_str(), port) ? port : -1;
+        }
+        return server.bind_to_any_port(host.c_str());
+    };
+    const int boundPage = bind(*pageServer, pagePort);
+    const int boundImage = bind(*imageServer, imagePort);
+    if (boundPage <= 0 || boundImage <= 0) {
+        return false;  // the servers close their sockets when they go
+    }
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->pagePort = boundPage;
+        state_->imagePort = boundImage;
+        state_->imageBase = "http://" + host + ":" + std::to_string(boundImage);
+    }
+    state_->pageThread = std::thread([server = pageServer.get()] { server->listen_after_bind(); });
+    state_->imageThread =
+        std::thread([server = imageServer.get()] { server->listen_after_bind(); });
+    state_->pageServer = std::move(pageServer);
+    state_->imageServer = std::move(imageServer);
+    return true;
+}
+
+void DemoSite::Stop() {
+    for (auto* server : {state_->pageServer.get(), state_->imageServer.get()}) {
+        if (server != nullptr) {
+            server->stop();
+        }
+    }
+    for (std::thread* thread : {&state_->pageThread, &state_->imageThread}) {
+        if (thread->joinable()) {
+            thread->join();
+        }
+    }
+    state_->pageServer.reset();
+    state_->imageServer.reset();
+    std::lock_guard lock(state_->mutex);
+    state_->pagePort = 0;
+    state_->imagePort = 0;
+}
+
+int DemoSite::PagePort() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->pagePort;
+}
+
+int DemoSite::ImagePort() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->imagePort;
+}
+
+std::string DemoSite::PageBase() const {
+    const int port = PagePort();
+    return port == 0 ? std::string() : "http://127.0.0.1:" + std::to_string(port);
+}
+
+std::string DemoSite::ImageBase() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->imageBase;
+}
+
+void DemoSite::AddGallery(DemoGallery gallery) {
+    ServedGallery served{.gallery = std::move(gallery), .images = {}};
+    for (int page = 1; page <= served.gallery.pages; ++page) {
+        served.images.push_back(MakeDemoJpeg(SeedOf(served.gallery.code, page)));
+    }
+    std::lock_guard lock(state_->mutex);
+    const std::string code = served.gallery.code;
+    state_->galleries[code] = std::move(served);
+}
+
+void DemoSite::RemoveGallery(const std::string& code) {
+    std::lock_guard lock(state_->mutex);
+    state_->galleries.erase(code);
+}
+
+void DemoSite::SetPageRoute(const std::string& path, DemoResponse response) {
+    std::lock_guard lock(state_->mutex);
+    state_->pageRoutes[path] = std::move(response);
+}
+
+void DemoSite::SetImageRoute(const std::string& path, DemoResponse response) {
+    std::lock_guard lock(state_->mutex);
+    state_->imageRoutes[path] = std::move(response);
+}
+
+void DemoSite::ClearRoutes() {
+    std::lock_guard lock(state_->mutex);
+    state_->pageRoutes.clear();
+    state_->imageRoutes.clear();
+}
+
+std::vector<DemoRequest> DemoSite::Requests() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->requests;
+}
+
+void DemoSite::ClearRequests() {
+    std::lock_guard lock(state_->mutex);
+    state_->requests.clear();
+}
+
+std::string DemoSite::PagePath(const std::string& code, int page) {
+    return "/item/" + code + (page <= 1 ? std::string() : "_" + std::to_string(page)) + ".html";
+}
+
+std::string DemoSite::ImagePath(const std::string& code, int page) {
+    return "/images/" + code + "/" + std::to_string(page) + ".jpg";
+}
+
+std::string DemoSite::PageHtml(const std::string& code, int page) const {
+    std::lock_guard lock(state_->mutex);
+    return state_->PageHtmlLocked(code, page);
+}
+
+std::string DemoSite::ImageBytes(const std::string& code, int page) const {
+    std::lock_guard lock(state_->mutex);
+    return state_->ImageLocked(code, page);
+}
+
+std::string MakeDemoJpeg(int seed, int width, int height) {
+    std::uint32_t random = static_cast<std::uint32_t>(seed) * 2654435761u + 12345u;
+    const auto next = [&random](int range) {
+        random = random * 1664525u + 1013904223u;
+        return static_cast<int>((random >> 8) % static_cast<std::uint32_t>(range));
+    };
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int hue = next(360);
+    QLinearGradient sky(0, 0, 0, height);
+    sky.setColorAt(0, QColor::fromHsv(hue, 90, 250));
+    sky.setColorAt(1, QColor::fromHsv((hue + 60) % 360, 160, 160));
+    painter.fillRect(image.rect(), sky);
+    // A sun and a few hills, different for every seed.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromHsv((hue + 180) % 360, 120, 255));
+    const int sun = 30 + next(40);
+    painter.drawEllipse(QPoint(next(width), 40 + next(height / 3)), sun, sun);
+    for (int hill = 0; hill < 3; ++hill) {
+        painter.setBrush(QColor::fromHsv((hue + 90 + hill * 25) % 360, 150, 120 + hill * 30));
+        const int top = height / 2 + next(height / 3);
+        const int middle = next(width);
+        const QPoint points[] = {{-20, height}, {middle, top}, {width + 20, height}};
+        painter.drawPolygon(points, 3);
+    }
+    painter.end();
+
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return std::string(data.constData(), static_cast<size_t>(data.size()));
+}
+
+}  // namespace tavelloq::demo
