@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace tavelloq::platform::curl {
 namespace {
@@ -197,6 +198,10 @@ bool Exchange::Hop::Start() {
         curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");  // the cookie engine, nothing read from disk
     }
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, plan_.connectTimeoutMs);
+    if (const std::string pem = TrustedCertificatePem(); !pem.empty()) {
+        curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+    }
 
     if (method == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);  // no response body is to be read
@@ -469,6 +474,14 @@ void UnlockShare(CURL*, curl_lock_data data, void*) {
 }
 
 }  // namespace
+
+void ForgetSharedCookies() {
+    Easy easy(curl_easy_init());
+    if (easy) {
+        curl_easy_setopt(easy.get(), CURLOPT_SHARE, SharedCookieStore());
+        curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
+    }
+}
 
 CURLSH* SharedCookieStore() {
     static CURLSH* store = [] {

@@ -205,4 +205,8 @@ bool CloseHandle(Handle* handle) {
     return true;
 }
 
+void ForgetSharedCookies() {
+    curl::ForgetSharedCookies();
+}
+
 }  // namespace tavelloq::platform::internet

@@ -100,7 +100,11 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
 bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32_t* length,
                        std::uint32_t* index);
 
-// Closes any handle; nullptr is refused (false).
+// Closes any handle; nullptr is refused (false). Each handle is closed once.
 bool CloseHandle(Handle* handle);
+
+// Empties the process-wide cookie store (tests use it so that cookies of one
+// test do not reach the next: every loopback server is the host 127.0.0.1).
+void ForgetSharedCookies();
 
 }  // namespace tavelloq::platform::internet

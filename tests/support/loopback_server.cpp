@@ -163,6 +163,7 @@ class ServerState {
 
     LoopbackServer::Options options;
     SslContext tls;
+    std::string certificatePem;
     int listenFd = -1;
     int wakePipe[2] = {-1, -1};
     int port = 0;
@@ -338,7 +339,7 @@ void ServerState::Start() {
     std::call_once(ignoreSigpipe, [] { std::signal(SIGPIPE, SIG_IGN); });
 
     if (options.tls) {
-        tls = MakeSelfSignedServerContext();
+        tls = MakeSelfSignedServerContext(&certificatePem);
         if (!tls) {
             Fail("loopback server: TLS context");
         }
@@ -587,6 +588,21 @@ void ServerState::Serve(Connection& connection, int id) {
     connection.finished = true;
 }
 
+int RefusedPort() {
+    // A port the system just handed out and that is closed again stays unused for a while.
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        Fail("RefusedPort");
+    }
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
 // ---- LoopbackServer -----------------------------------------------------------------------
 
 LoopbackServer::LoopbackServer() : LoopbackServer(Options{}) {}
@@ -601,6 +617,10 @@ LoopbackServer::~LoopbackServer() {
 
 int LoopbackServer::Port() const {
     return state_->port;
+}
+
+const std::string& LoopbackServer::CertificatePem() const {
+    return state_->certificatePem;
 }
 
 std::string LoopbackServer::HostPort() const {

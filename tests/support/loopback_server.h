@@ -116,6 +116,9 @@ char PatternByte(std::size_t index);
 // Whether `bytes` equal the pattern bytes from `offset` on.
 bool MatchesPattern(std::string_view bytes, std::size_t offset = 0);
 
+// A port on 127.0.0.1 where nothing listens (a connection there is refused).
+int RefusedPort();
+
 class LoopbackServer {
   public:
     struct Options {
@@ -134,6 +137,8 @@ class LoopbackServer {
     std::string HostPort() const;                  // "127.0.0.1:PORT"
     std::string Origin() const;                    // "http://127.0.0.1:PORT" (https with tls)
     std::string Url(std::string_view path) const;  // Origin() + path
+    // With tls: the server's certificate in PEM form (see platform/test_trust.h).
+    const std::string& CertificatePem() const;
 
     // Answers requests whose path is exactly `path`; replaces an earlier route.
     void Route(std::string path, Handler handler);

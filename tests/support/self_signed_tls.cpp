@@ -1,6 +1,8 @@
 #include "tests/support/self_signed_tls.h"
 
+#include <openssl/bio.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -28,7 +30,7 @@ bool AddExtension(X509* certificate, int nid, const char* value) {
 
 }  // namespace
 
-SslContext MakeSelfSignedServerContext() {
+SslContext MakeSelfSignedServerContext(std::string* certificatePem) {
     std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_EC_gen("P-256"));
     std::unique_ptr<X509, CertificateFree> certificate(X509_new());
     if (!key || !certificate) {
@@ -49,6 +51,16 @@ SslContext MakeSelfSignedServerContext() {
         X509_sign(cert, key.get(), EVP_sha256()) == 0) {
         return nullptr;
     }
+
+    BIO* pem = BIO_new(BIO_s_mem());
+    if (pem == nullptr || PEM_write_bio_X509(pem, cert) != 1) {
+        BIO_free(pem);
+        return nullptr;
+    }
+    char* pemData = nullptr;
+    const long pemLength = BIO_get_mem_data(pem, &pemData);
+    certificatePem->assign(pemData, static_cast<std::size_t>(pemLength));
+    BIO_free(pem);
 
     SslContext context(SSL_CTX_new(TLS_server_method()));
     if (!context || SSL_CTX_use_certificate(context.get(), cert) != 1 ||

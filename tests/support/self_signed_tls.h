@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 
 #include <memory>
+#include <string>
 
 namespace tavelloq::test_support {
 
@@ -14,7 +15,8 @@ struct SslContextFree {
 };
 using SslContext = std::unique_ptr<SSL_CTX, SslContextFree>;
 
-// A server context, or nullptr when OpenSSL could not make one.
-SslContext MakeSelfSignedServerContext();
+// A server context, or nullptr when OpenSSL could not make one; `certificatePem`
+// receives its certificate (for a client that is to trust it).
+SslContext MakeSelfSignedServerContext(std::string* certificatePem);
 
 }  // namespace tavelloq::test_support
