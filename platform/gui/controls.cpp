@@ -78,7 +78,7 @@ int ListView::AppendRow() {
     return WithControl<QTreeWidget>(
         impl_,
         [](QTreeWidget* list) {
-            list->addTopLevelItem(new QTreeWidgetItem(list->columnCount()));
+            list->addTopLevelItem(new QTreeWidgetItem());
             return list->topLevelItemCount() - 1;
         },
         -1);

@@ -35,6 +35,10 @@ class Dispatcher {
             std::fputs("the window thread is already installed on another thread\n", stderr);
             std::abort();
         }
+        if (QCoreApplication::instance() == nullptr) {
+            std::fputs("the window thread needs the application object first\n", stderr);
+            std::abort();
+        }
         // The notifier belongs to the application, so it goes when the application goes;
         // jobs queued after that simply wait.
         auto* notifier =
