@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Takes docs/screenshot.png: the program on a virtual display against the demo
 # site, after loading gallery 3186, with the pointer resting on the picture.
-# Needs xdotool and ImageMagick's import (installed here when missing).
+# Needs xdotool, ImageMagick's import and the Openbox window manager (for the
+# window's frame and caption); installs them when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/ensure-deps.sh
-for tool in xdotool:xdotool import:imagemagick; do
+for tool in xdotool:xdotool import:imagemagick openbox:openbox; do
   if ! command -v "${tool%%:*}" >/dev/null; then
     sudo_cmd=()
     [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
@@ -31,6 +32,8 @@ mkdir -p docs
 export PROGRAM="$build/app/tavelloq" OUTPUT="$PWD/docs/screenshot.png"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -eu
+  openbox >/dev/null 2>&1 &
+  sleep 1
   "$PROGRAM" >/dev/null 2>&1 &
   pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Tavelloq V1.0$" | head -1)
@@ -40,7 +43,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   sleep 2
   xdotool mousemove --window "$window" 600 250          # rest on the picture: its tooltip
   sleep 2
-  # No window manager runs here, so the window has no frame: its client area is at 50,50.
+  # The outer rectangle of the window, frame included.
   import -window root -crop 746x467+50+50 +repage "$OUTPUT"
   kill "$pid"
 '

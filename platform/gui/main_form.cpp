@@ -156,16 +156,25 @@ void MainForm::showEvent(QShowEvent* event) {
     }
     frameFitted_ = true;
     // Where a window manager adds a frame, shrink the client area once so that the
-    // outer rectangle keeps its size.
-    QTimer::singleShot(0, this, [this] {
+    // outer rectangle keeps its size. The frame becomes known a little after the
+    // window shows, so look for it for a while.
+    auto* watch = new QTimer(this);
+    auto tries = std::make_shared<int>(0);
+    connect(watch, &QTimer::timeout, this, [this, watch, tries] {
         const QSize frame = frameGeometry().size();
         const QSize client = size();
-        if (frame != client && frame != QSize(kWindowWidth, kWindowHeight)) {
-            resize(kWindowWidth - (frame.width() - client.width()),
-                   kWindowHeight - (frame.height() - client.height()));
-            move(kWindowLeft, kWindowTop);
+        if (frame != client) {
+            if (frame != QSize(kWindowWidth, kWindowHeight)) {
+                resize(kWindowWidth - (frame.width() - client.width()),
+                       kWindowHeight - (frame.height() - client.height()));
+                move(kWindowLeft, kWindowTop);
+            }
+            watch->deleteLater();
+        } else if (++*tries >= 100) {
+            watch->deleteLater();  // no frame: nothing to fit
         }
     });
+    watch->start(20);
 }
 
 }  // namespace tavelloq::platform::gui
