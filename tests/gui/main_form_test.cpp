@@ -74,7 +74,11 @@ class MainFormTest : public testing::Test {
 TEST_F(MainFormTest, WindowHasItsCaptionAndOuterRectangle) {
     EXPECT_EQ(form.windowTitle(), Utf8("Tavelloq V1.0"));
     EXPECT_EQ(form.window().Caption(), "Tavelloq V1.0");
-    EXPECT_EQ(form.frameGeometry(), QRect(50, 50, 746, 467));
+    // The frame is known a moment after the window shows; then the window fits it.
+    EXPECT_TRUE(test::RunEventsUntil(
+        [&] { return form.frameGeometry() == QRect(50, 50, 746, 467); }, 3000))
+        << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
+        << form.frameGeometry().width() << "x" << form.frameGeometry().height();
 }
 
 TEST_F(MainFormTest, ControlsHaveTheirNamesKindsAndPlaces) {
