@@ -24,6 +24,10 @@ class FileDescriptor {
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     int get() const { return fd_; }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
     bool Close() {
         if (fd_ < 0) {
             return true;
@@ -49,6 +53,32 @@ bool WriteAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<size_t>(written));
     }
     return true;
+}
+
+// Tries `create` with temporary names for `name` in `folder` until one is free.
+// The names are hidden, unique per process and call (two tasks writing the same
+// file never share one), and end in a suffix that no viewer takes for an image.
+template <typename Create>
+bool WithTemporaryName(const std::string& folder, const std::string& name, std::string* temporary,
+                       Create create) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temporary = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
+                     std::to_string(counter.fetch_add(1)) + ".part";
+        if (create(*temporary)) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void RemoveIfNamed(const std::string& temporary, bool named) {
+    if (named) {
+        ::unlink(temporary.c_str());
+    }
 }
 
 bool IsFolder(const std::string& path) {
@@ -95,27 +125,41 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
     if (name.empty()) {
         return false;
     }
-    // Hidden and with a suffix that no viewer takes for an image, in case the
-    // program is stopped before the rename. Unique per process and call, so that
-    // two tasks writing the same file never share a temporary file.
-    static std::atomic<unsigned> counter{0};
+    // Preferably an unnamed file in the target folder: should the program end
+    // before it is complete, it vanishes by itself. It gets a temporary name only
+    // once its content is complete, so that the rename can replace the old file.
+    FileDescriptor unnamed(
+        ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     std::string temporary;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter.fetch_add(1)) + ".part";
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST) {
+    if (unnamed.get() >= 0) {
+        if (!WriteAll(unnamed.get(), bytes) || ::fsync(unnamed.get()) != 0) {
+            return false;
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
+        const bool named = WithTemporaryName(folder, name, &temporary, [&](const std::string& t) {
+            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, t.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        });
+        if (!named || !unnamed.Close()) {
+            RemoveIfNamed(temporary, named);
+            return false;
+        }
+    } else {
+        // The file system has no unnamed files: a named temporary file then.
+        FileDescriptor file(-1);
+        const bool created = WithTemporaryName(folder, name, &temporary, [&](const std::string& t) {
+            file.Reset(::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            return file.get() >= 0;
+        });
+        if (!created) {
+            return false;
+        }
+        if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.Close()) {
+            RemoveIfNamed(temporary, true);
             return false;
         }
     }
-    FileDescriptor fd(descriptor);
-    if (fd.get() < 0) {
-        return false;
-    }
-    const bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.Close();
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        RemoveIfNamed(temporary, true);
         return false;
     }
     return true;
