@@ -8,20 +8,21 @@
 
 namespace tavelloq {
 
-inline constexpr std::string_view DefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+inline constexpr std::string_view DefaultAgent =
+    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
 // The options in their documented order. In/out and out parameters are pointers;
 // a null pointer means "not given" (the routine then works on a temporary).
 struct WinInetOptions {
     int method = 0;                   // 0 GET, 1 POST, 2 HEAD; anything else GET
-    std::string_view postText;        // body as text when postBytes is empty (not for GET)
+    std::string_view postText{};      // body as text when postBytes is empty (not for GET)
     Text* cookies = nullptr;          // in/out; given (even empty): no cookie store, merged after
     Text* returnedCookies = nullptr;  // out: name=value pairs of the Set-Cookie lines
     Text* headers = nullptr;          // in/out: completed in place with default lines
     Text* responseHeaders = nullptr;  // out: raw status and header lines
     bool noRedirect = false;          // true: the first 3xx is the response
     Bytes* postBytes = nullptr;       // in/out: filled from postText when empty (not for GET)
-    std::string_view proxy;           // proxy "host:port"; empty: direct
+    std::string_view proxy{};         // proxy "host:port"; empty: direct
 };
 
 // One request; returns the response body as received, whatever the status
