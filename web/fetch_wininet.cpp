@@ -38,29 +38,6 @@ bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-// The agent comes from the caller's User-Agent line. When that line is the last
-// one (no CR LF after it), the value after the block's first ":" is used, which
-// is the User-Agent value when the line is the whole block. An agent is one
-// line: whenever the text found would span lines, the User-Agent line's own
-// value up to the first CR or LF is taken instead.
-Text AgentOf(std::string_view headers) {
-    constexpr std::string_view marker = "User-Agent:";
-    const int position = Find(headers, marker, {.ignoreCase = true});
-    if (position == -1) {
-        return Text(DefaultAgent);
-    }
-    Text agent = Trim(TextBetween(headers, marker, HeaderLineBreak));
-    if (agent.empty()) {
-        agent = HeaderLineValue(headers);
-    }
-    if (HasLineBreak(agent)) {
-        const std::string_view rest =
-            headers.substr(static_cast<std::size_t>(position) - 1 + marker.size());
-        agent = Trim(rest.substr(0, rest.find_first_of("\r\n")));
-    }
-    return agent;
-}
-
 // Default lines by exact-case substring tests on the block as it grows.
 void CompleteHeaders(Text& headers, std::string_view url, std::string_view cookies) {
     if (headers.empty()) {
@@ -127,13 +104,36 @@ Text CookiesOfResponse(std::string_view responseHeaders) {
 
 }  // namespace
 
+// The agent comes from the caller's User-Agent line. When that line is the last
+// one (no CR LF after it), the value after the block's first ":" is used, which
+// is the User-Agent value when the line is the whole block. An agent is one
+// line: whenever the text found would span lines, the User-Agent line's own
+// value up to the first CR or LF is taken instead.
+Text AgentOfHeaderBlock(std::string_view headers) {
+    constexpr std::string_view marker = "User-Agent:";
+    const int position = Find(headers, marker, {.ignoreCase = true});
+    if (position == -1) {
+        return Text(DefaultAgent);
+    }
+    Text agent = Trim(TextBetween(headers, marker, HeaderLineBreak));
+    if (agent.empty()) {
+        agent = HeaderLineValue(headers);
+    }
+    if (HasLineBreak(agent)) {
+        const std::string_view rest =
+            headers.substr(static_cast<std::size_t>(position) - 1 + marker.size());
+        agent = Trim(rest.substr(0, rest.find_first_of("\r\n")));
+    }
+    return agent;
+}
+
 Bytes FetchViaWinInet(std::string_view url, const WinInetOptions& options) {
     const int method = (options.method < 0 || options.method > 2) ? MethodGet : options.method;
     const bool secure = IsSecureAddress(url);
 
     Text localHeaders;
     Text& headers = options.headers ? *options.headers : localHeaders;
-    const Text agent = AgentOf(headers);
+    const Text agent = AgentOfHeaderBlock(headers);
 
     // Declared in opening order, so that any early return closes them in reverse.
     HandlePtr session;

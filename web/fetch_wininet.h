@@ -25,6 +25,10 @@ struct WinInetOptions {
     std::string_view proxy{};         // proxy "host:port"; empty: direct
 };
 
+// The agent string a request opens its session with: the value of the block's
+// User-Agent line (any letter case), else DefaultAgent. Always a single line.
+Text AgentOfHeaderBlock(std::string_view headers);
+
 // One request; returns the response body as received, whatever the status
 // (empty when the request could not be opened or nothing arrived).
 Bytes FetchViaWinInet(std::string_view url, const WinInetOptions& options = {});
