@@ -2,8 +2,8 @@
 // through the curl command line, and reports time and peak memory of each.
 //
 // Every fetch runs in a child process of its own, so that its peak resident set
-// (from wait4) is its own; the server runs in another child, so the body it
-// holds is nobody else's memory. The parent starts no threads before forking.
+// (from wait4) is its own; the server runs in another child, so its memory and
+// threads are nobody else's. The parent starts no threads, so forking is safe.
 //
 // usage: tavelloq_web_bench [megabytes = 50] [rounds = 3]
 
@@ -22,31 +22,14 @@
 #include <string>
 #include <vector>
 
-#include <httplib.h>
-
+#include "tests/support/loopback_server.h"
 #include "web/fetch_winhttp.h"
 #include "web/fetch_wininet.h"
 
 namespace {
 
+namespace test_support = tavelloq::test_support;
 using Clock = std::chrono::steady_clock;
-
-// Every byte value occurs, NUL included, and no short period hides a shifted copy.
-char PatternByte(std::size_t i) {
-    return static_cast<char>((i * 131u + (i >> 13)) & 0xFFu);
-}
-
-bool MatchesPattern(const std::string& body, std::size_t size) {
-    if (body.size() != size) {
-        return false;
-    }
-    for (std::size_t i = 0; i < size; ++i) {
-        if (body[i] != PatternByte(i)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
@@ -71,26 +54,17 @@ std::string ReadAll(int fd) {
     return text;
 }
 
-// Runs in the server child: serves the body at /big until it is killed.
+// Runs in the server child: serves the body at /big until it is killed. The
+// body is generated while it is sent, so the server holds no copy of it.
 [[noreturn]] void RunServer(std::size_t size, int portFd) {
-    std::string body(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        body[i] = PatternByte(i);
-    }
-    httplib::Server server;
-    server.Get("/big", [&body](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(
-            body.size(), "application/octet-stream",
-            [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                sink.write(body.data() + offset, std::min<std::size_t>(length, 1 << 16));
-                return true;
-            });
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
+    test_support::LoopbackServer server;
+    server.Route("/big", test_support::PatternBody(size));
+    const int port = server.Port();
     WriteAll(portFd, &port, sizeof port);
     close(portFd);
-    server.listen_after_bind();
-    _exit(0);
+    for (;;) {
+        pause();
+    }
 }
 
 struct Run {
@@ -131,7 +105,7 @@ Run RunInChild(const std::function<int(int)>& job) {
 
 int ReportFetch(int fd, const std::string& body, std::size_t size, Clock::time_point started) {
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    if (!MatchesPattern(body, size)) {
+    if (body.size() != size || !test_support::MatchesPattern(body)) {
         std::fprintf(stderr, "body not intact: %zu bytes of %zu\n", body.size(), size);
         return 1;
     }
@@ -214,7 +188,7 @@ int main(int argc, char** argv) {
             contender.runs.push_back(RunInChild(contender.job));
         }
     }
-    kill(server, SIGTERM);
+    kill(server, SIGKILL);
     waitpid(server, nullptr, 0);
 
     std::printf("body: %zu bytes from %s, %d rounds, idle child %ld KiB\n\n", size, url.c_str(),
