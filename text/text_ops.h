@@ -25,7 +25,7 @@ struct SearchOptions {
 int Find(std::string_view text, std::string_view part, SearchOptions options = {});
 
 struct BackwardSearchOptions {
-    std::optional<int> start;  // the match must lie wholly before it; default: the whole text
+    std::optional<int> start{};  // the match must lie wholly before it; default: the whole text
     bool ignoreCase = false;
 };
 
@@ -40,7 +40,7 @@ Text Right(std::string_view text, int count);
 Text Middle(std::string_view text, int position, int count);
 
 struct SplitOptions {
-    std::optional<int> maxCount;  // at most this many pieces; 0 or less gives no pieces
+    std::optional<int> maxCount{};  // at most this many pieces; 0 or less gives no pieces
 };
 
 // Pieces of `text` between the delimiters. Empty text gives no pieces; an empty
@@ -50,7 +50,7 @@ TextArray Split(std::string_view text, std::string_view delimiter = ",", SplitOp
 
 struct ReplaceOptions {
     int start = 1;               // the text before it is copied unchanged
-    std::optional<int> count;    // how many replacements at most; default: all
+    std::optional<int> count{};    // how many replacements at most; default: all
     bool caseSensitive = false;  // false: ASCII letter case is ignored
 };
 

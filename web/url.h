@@ -11,7 +11,7 @@ namespace tavelloq {
 struct UrlHostOptions {
     bool domainOnly = false;        // shorten the host to its last labels
     bool keepPort = false;          // keep ":port" after the host
-    std::optional<int> labelCount;  // when given, the label-counting procedure is used
+    std::optional<int> labelCount{};  // when given, the label-counting procedure is used
 };
 
 // The host name of `url`, in lower case.
