@@ -311,6 +311,20 @@ TEST_F(WinHttpFetch, FailedRequestsGiveEmptyBodyEmptyHeadersAndStatusZero) {
     EXPECT_EQ(tls.HandshakeFailures(), 1);
 }
 
+TEST_F(WinHttpFetch, ControlBytesInAddressOrCookiesInjectNoHeader) {
+    server.Fallback(Reply(200, "fallback"));
+    server.Route("/p", Reply(200, "p"));
+    FetchViaWinHttp(server.Url("/p\r\nX-Injected: 1"));
+    Text cookies = "a=1\r\nX-Injected: 2";
+    FetchViaWinHttp(server.Url("/p"), {.cookies = &cookies});
+    Text headers = "X-A: 1\nX-Injected: 3";  // one line: CR LF is the only line break
+    FetchViaWinHttp(server.Url("/p"), {.headers = &headers, .completeHeaders = false});
+    for (const auto& request : server.Requests()) {
+        EXPECT_FALSE(request.HasHeader("X-Injected")) << request.head;
+        EXPECT_FALSE(Contains(request.head, "\nX-Injected")) << request.head;
+    }
+}
+
 TEST_F(WinHttpFetch, LargeBinaryBodyArrivesIntact) {
     constexpr std::size_t size = 50u * 1000 * 1000;
     server.Route("/big", test_support::PatternBody(size));
