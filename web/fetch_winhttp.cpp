@@ -46,7 +46,7 @@ void CompleteHeaders(Text& headers, std::string_view url, int method) {
     }
     if (!HoldsHeader(headers, "Referer:")) {
         headers += "\r\nReferer: ";
-        headers += url;
+        headers += EscapeLineBreaks(url);  // a CR LF in the address must not start a line
     }
     if (!HoldsHeader(headers, "Accept-Language:")) {
         headers += "\r\nAccept-Language: zh-cn";

@@ -33,11 +33,6 @@ bool IsSecureAddress(std::string_view url) {
     return ToLower(Left(url, 5)) == "https";
 }
 
-// Byte-exact on purpose: what matters is what reaches the wire, not characters.
-bool HasLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
 // Default lines by exact-case substring tests on the block as it grows.
 void CompleteHeaders(Text& headers, std::string_view url, std::string_view cookies) {
     if (headers.empty()) {
@@ -47,7 +42,7 @@ void CompleteHeaders(Text& headers, std::string_view url, std::string_view cooki
     }
     if (!Contains(headers, "Referer:")) {
         headers += "\r\nReferer: ";
-        headers += url;
+        headers += EscapeLineBreaks(url);
     }
     if (!Contains(headers, "Accept-Language:")) {
         headers += "\r\nAccept-Language: zh-cn";
@@ -55,7 +50,10 @@ void CompleteHeaders(Text& headers, std::string_view url, std::string_view cooki
     if (!Contains(headers, "Content-Type:")) {
         headers += "\r\nContent-Type: application/x-www-form-urlencoded";
     }
-    if (!cookies.empty()) {
+    // Cookies holding a line break would add lines of their own: such a Cookie
+    // line is left out, as the request layer leaves out any line with a lone
+    // CR or LF.
+    if (!cookies.empty() && !HasLineBreak(cookies)) {
         headers += "\r\nCookie: ";
         headers += cookies;
     }

@@ -65,4 +65,25 @@ Text NormaliseHeaderCase(std::string_view block) {
     return Left(result, static_cast<int>(result.size()) - 2);
 }
 
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+Text EscapeLineBreaks(std::string_view text) {
+    if (!HasLineBreak(text)) {
+        return Text(text);
+    }
+    Text escaped;
+    for (const char byte : text) {
+        if (byte == '\r') {
+            escaped += "%0D";
+        } else if (byte == '\n') {
+            escaped += "%0A";
+        } else {
+            escaped += byte;
+        }
+    }
+    return escaped;
+}
+
 }  // namespace tavelloq

@@ -40,7 +40,7 @@ inline int RefusingPort() {
 inline test_support::Handler EchoTarget() {
     return [](test_support::Exchange& exchange) {
         test_support::Response response;
-        response.headerLines = {"Set-Cookie: t=" + exchange.request.target + "; path=/"};
+        response.headerLines = {"Set-Cookie: t=" + exchange.request.target + "; path=/echo"};
         response.body = exchange.request.target;
         exchange.Send(response);
     };

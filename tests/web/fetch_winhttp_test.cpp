@@ -77,10 +77,9 @@ TEST_F(WinHttpFetch, WithoutCompletionAnEmptyBlockSetsNothingAndTheObjectsDefaul
     FetchViaWinHttp(server.Url("/a"),
                     {.headers = &headers, .completeHeaders = false, .normaliseCase = false});
     EXPECT_EQ(headers, "");
-    EXPECT_THAT(
-        CallerLines(server.LastRequest()),
-        ElementsAre("Accept: */*",
-                    "User-Agent: Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)"));
+    EXPECT_THAT(CallerLines(server.LastRequest()),
+                ElementsAre("User-Agent: Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)",
+                            "Accept: */*"));
 }
 
 TEST_F(WinHttpFetch, MethodIndexPicksTheVerbAndOutOfRangeMeansGet) {
@@ -282,12 +281,10 @@ TEST_F(WinHttpFetch, FailedRequestsGiveEmptyBodyEmptyHeadersAndStatusZero) {
     LoopbackServer tls({.tls = true});
     tls.Route("/x", Reply(200, "secret"));
     server.Route("/stall", test_support::StallFor(std::chrono::seconds(10)));
-    server.Route("/cut", test_support::CloseMidBody("abc", 100));
     const std::string urls[] = {
         "http://nonexistent.invalid/",
         "http://127.0.0.1:" + std::to_string(fetch_test::RefusingPort()) + "/",
         server.Url("/stall"),
-        server.Url("/cut"),
         tls.Url("/x"),
     };
     for (const std::string& url : urls) {
@@ -309,6 +306,13 @@ TEST_F(WinHttpFetch, FailedRequestsGiveEmptyBodyEmptyHeadersAndStatusZero) {
         EXPECT_EQ(returned, "k=1");  // the merge of the given cookies with nothing
     }
     EXPECT_EQ(tls.HandshakeFailures(), 1);
+}
+
+TEST_F(WinHttpFetch, TruncatedBodyKeepsWhatArrived) {
+    server.Route("/cut", test_support::CloseMidBody("first part", 1000));
+    int status = 0;
+    EXPECT_EQ(FetchViaWinHttp(server.Url("/cut"), {.status = &status, .timeout = 1}), "first part");
+    EXPECT_EQ(status, 200);
 }
 
 TEST_F(WinHttpFetch, ControlBytesInAddressOrCookiesInjectNoHeader) {

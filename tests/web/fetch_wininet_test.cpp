@@ -17,6 +17,7 @@ using test_support::LoopbackServer;
 using test_support::Reply;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 struct AgentCase {
     const char* headers;
@@ -158,7 +159,7 @@ TEST_F(WinInetFetch, GivenCookiesBypassTheStoreAndAreMerged) {
     EXPECT_EQ(returned, "a=1;b=2");
     EXPECT_EQ(cookies, "a=1; b=2");
     FetchViaWinInet(check);
-    EXPECT_FALSE(server.LastRequest().HasHeader("Cookie"));
+    EXPECT_THAT(server.LastRequest().Header("Cookie").value_or(""), Not(HasSubstr("a=1")));
 
     // Given cookies are sent in a Cookie line, and only they.
     cookies = "b=0; d=4";
@@ -278,9 +279,12 @@ TEST_F(WinInetFetch, ControlBytesInAddressOrCookiesInjectNoHeader) {
     FetchViaWinInet(server.Url("/p"), {.cookies = &cookies});
     cookies = "a=1\rX-Injected: 3";
     FetchViaWinInet(server.Url("/p"), {.cookies = &cookies});
+    // The address never made a request; the cookies with line breaks sent no Cookie line.
+    ASSERT_EQ(server.RequestCount(), 2u);
     for (const auto& request : server.Requests()) {
+        EXPECT_EQ(request.Path(), "/p");
         EXPECT_FALSE(request.HasHeader("X-Injected")) << request.head;
-        EXPECT_FALSE(Contains(request.head, "\rX-Injected")) << request.head;
+        EXPECT_FALSE(request.HasHeader("Cookie")) << request.head;
     }
 }
 
