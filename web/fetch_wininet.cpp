@@ -23,6 +23,8 @@ constexpr int MethodGet = 0;
 constexpr std::string_view HttpVersion = "HTTP/1.1";
 constexpr std::uint32_t ReadPieceSize = 1024;
 constexpr std::uint32_t ResponseHeaderBufferSize = 5000;
+constexpr std::size_t MaxReserveBytes = 256u << 20;  // an announced length is trusted this far
+constexpr std::size_t ReserveSlackBytes = 1u << 20;
 
 struct HandleCloser {
     void operator()(net::Handle* handle) const { net::CloseHandle(handle); }
@@ -59,8 +61,12 @@ void CompleteHeaders(Text& headers, std::string_view url, std::string_view cooki
     }
 }
 
-Bytes ReadBody(net::Handle* request) {
+// The body in pieces of at most 1024 bytes, up to the first read that delivers
+// nothing (the end, or a failure: what arrived is kept). `expectedSize` only
+// sizes the buffer up front, so that a large body is not copied while it grows.
+Bytes ReadBody(net::Handle* request, std::size_t expectedSize) {
     Bytes body;
+    body.reserve(expectedSize);
     for (;;) {
         std::array<char, ReadPieceSize> piece{};
         std::uint32_t count = 0;
@@ -69,6 +75,9 @@ Bytes ReadBody(net::Handle* request) {
             break;
         }
         body.append(piece.data(), std::min(count, ReadPieceSize));
+    }
+    if (body.capacity() > 2 * body.size() + ReserveSlackBytes) {
+        body.shrink_to_fit();  // far less arrived than was announced
     }
     return body;
 }
@@ -80,6 +89,15 @@ Text QueryResponseHeaders(net::Handle* request) {
     std::uint32_t length = ResponseHeaderBufferSize;
     net::QueryResponseInfo(request, net::QueryRawHeadersCrlf, buffer.data(), &length, nullptr);
     return TextOfBytes(buffer);
+}
+
+// The Content-Length the response announces, trusted up to a limit; 0 when it
+// gives none.
+std::size_t AnnouncedBodyLength(net::Handle* request) {
+    const int length = IntegerValue(
+        TextBetween(QueryResponseHeaders(request), "\r\nContent-Length:", HeaderLineBreak));
+    return std::min<std::size_t>(length > 0 ? static_cast<std::size_t>(length) : 0,
+                                 MaxReserveBytes);
 }
 
 // The name=value pairs of the "Set-Cookie" lines, joined by "; " (an empty
@@ -187,7 +205,7 @@ Bytes FetchViaWinInet(std::string_view url, const WinInetOptions& options) {
         net::SendRequest(request.get(), headers, postBytes);
     }
 
-    Bytes body = ReadBody(request.get());
+    Bytes body = ReadBody(request.get(), AnnouncedBodyLength(request.get()));
     responseHeaders = Replace(QueryResponseHeaders(request.get()), "Set-Cookie", "Set-Cookie");
 
     request.reset();
