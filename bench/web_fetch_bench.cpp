@@ -191,11 +191,15 @@ int main(int argc, char** argv) {
     kill(server, SIGKILL);
     waitpid(server, nullptr, 0);
 
-    std::printf("body: %zu bytes from %s, %d rounds, idle child %ld KiB\n\n", size, url.c_str(),
+    std::printf("body: %zu bytes from %s, %d rounds, idle child %ld KiB\n", size, url.c_str(),
                 rounds, idle.maxRssKb);
-    std::printf("%-20s %12s %12s %14s %14s %10s\n", "", "fetch s", "process s", "peak RSS MiB",
-                "peak / body", "vs curl");
-    double curlSeconds = 0;
+    std::printf(
+        "fetch: the transfer alone (curl: its time_total); process: fork to exit,\n"
+        "including the check of every byte; peak: max RSS above an idle child\n\n");
+    std::printf("%-18s %9s %9s %9s %9s %11s %9s %9s\n", "", "best s", "median s", "process s",
+                "peak MiB", "peak/body", "best x", "median x");
+    double curlBest = 0;
+    double curlMedian = 0;
     bool allOk = true;
     for (const Contender& contender : contenders) {
         std::vector<double> fetch;
@@ -207,13 +211,16 @@ int main(int argc, char** argv) {
             process.push_back(run.processSeconds);
             peakKb = std::max(peakKb, run.maxRssKb - idle.maxRssKb);
         }
-        const double seconds = Median(fetch);
-        if (curlSeconds == 0) {
-            curlSeconds = seconds;
+        const double best = *std::min_element(fetch.begin(), fetch.end());
+        const double median = Median(fetch);
+        if (curlBest == 0) {
+            curlBest = best;
+            curlMedian = median;
         }
-        std::printf("%-20s %12.3f %12.3f %14.1f %14.2f %9.2fx\n", contender.name, seconds,
-                    Median(process), peakKb / 1024.0, peakKb * 1024.0 / static_cast<double>(size),
-                    curlSeconds > 0 ? seconds / curlSeconds : 0.0);
+        std::printf("%-18s %9.3f %9.3f %9.3f %9.1f %11.2f %8.2fx %8.2fx\n", contender.name, best,
+                    median, Median(process), peakKb / 1024.0,
+                    peakKb * 1024.0 / static_cast<double>(size), best / curlBest,
+                    median / curlMedian);
     }
     if (!allOk) {
         std::printf("\nsome fetch failed or delivered a damaged body\n");
