@@ -4,6 +4,21 @@
 // headers, send, and the response's body, headers and status. Synchronous; one
 // object is used by one thread at a time. It keeps its own cookie store for its
 // lifetime.
+//
+// On the wire: the request line, Host, then User-Agent (RequestObjectAgent) and
+// "Accept: */*" unless the caller set those names, the Cookie line of the
+// object's store when it has cookies for the address, the caller's headers in
+// the order first set, and Content-Length when a body goes out. Nothing else:
+// no Accept-Encoding (the body is the bytes the server sent), no Expect, no
+// default Content-Type. A caller's Content-Length or Transfer-Encoding is not
+// sent (the object frames the body itself); a caller's Proxy-Authorization goes
+// to the proxy only (also in the CONNECT of an https request through it) and
+// nowhere when no proxy serves the request.
+//
+// Redirects (301, 302, 303, 307, 308) are followed up to 10 hops; an eleventh
+// makes Send fail. https to http is not followed (that 3xx is the response).
+// 301/302 turn a POST into a GET without body, 303 turns every method but HEAD
+// into one; 307/308 repeat method and body.
 
 #include <memory>
 #include <string>
@@ -18,36 +33,58 @@ void InitialiseRequestThread();
 void UninitialiseRequestThread();
 
 class ScopedRequestThread {
-public:
+  public:
     ScopedRequestThread() { InitialiseRequestThread(); }
     ~ScopedRequestThread() { UninitialiseRequestThread(); }
     ScopedRequestThread(const ScopedRequestThread&) = delete;
     ScopedRequestThread& operator=(const ScopedRequestThread&) = delete;
 };
 
-inline constexpr int ProxySettingNamed = 2;         // SetProxy: use the named proxy
-inline constexpr int OptionEnableRedirects = 6;     // Option index: follow redirects
+// The agent the object sends when the caller sets no User-Agent.
+inline constexpr const char* RequestObjectAgent =
+    "Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)";
+
+inline constexpr int ProxySettingDefault = 0;    // SetProxy: no proxy (none is configured)
+inline constexpr int ProxySettingDirect = 1;     // SetProxy: no proxy
+inline constexpr int ProxySettingNamed = 2;      // SetProxy: use the named proxy
+inline constexpr int OptionEnableRedirects = 6;  // Option index: follow redirects
 
 class HttpRequestObject {
-public:
+  public:
     ~HttpRequestObject();
     HttpRequestObject(const HttpRequestObject&) = delete;
     HttpRequestObject& operator=(const HttpRequestObject&) = delete;
 
-    // Per-operation limits in milliseconds (not a cap on the whole transfer).
+    // Per-operation limits in milliseconds, not a cap on the whole transfer:
+    // resolve + connect bound the set-up of a connection; send and receive bound
+    // the longest pause while the body goes out and while the response is
+    // awaited or arrives. 0 or less: no limit. Until called: 0, 60000, 30000,
+    // 30000.
     void SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs);
     // `setting` ProxySettingNamed with "host:port" (all requests) or
-    // "http=host:port" (plain-HTTP requests only). Returns false when refused.
+    // "http=host:port" (plain-HTTP requests only; several entries may be
+    // separated by ';'). ProxySettingDefault or ProxySettingDirect: no proxy.
+    // Returns false when refused (then the setting is unchanged).
     bool SetProxy(int setting, std::string_view proxy);
-    // Prepares a request; only synchronous requests are supported.
+    // Prepares a request and forgets the previous request's headers and
+    // response. Only synchronous requests of http and https addresses are
+    // supported; the verb must be an HTTP token. Spaces, control bytes and
+    // bytes above 0x7F in `url` are sent %-escaped.
     bool Open(std::string_view verb, std::string_view url, bool asynchronous);
     // OptionEnableRedirects false: the first 3xx is the response.
     bool SetOption(int index, bool value);
-    // Adds a header, replacing an earlier one of the same name. Refused (false)
-    // for an empty name, a name holding ":", CR or LF, or a value holding CR or LF.
+    // Adds a header (name and value trimmed of blanks), replacing an earlier
+    // one of the same name, ASCII case ignored, where it stood. An empty value
+    // is sent as "Name:". Refused (false) before Open, for an empty name, a
+    // name holding ":", CR, LF or NUL, or a value holding CR, LF or NUL.
     bool SetRequestHeader(std::string_view name, std::string_view value);
-    // Sends the request (the body is not sent with GET) and receives the whole
-    // response. False on failure; the response is then empty with status 0.
+    // Sends the request (the body is not sent with GET; with HEAD only when not
+    // empty) and receives the whole response. False on failure:
+    // - before a response arrived (unresolvable host, refused connection, a
+    //   time-out, a certificate that does not verify, too many redirects): the
+    //   body and the headers are empty and Status() is 0;
+    // - after the response's headers arrived (the connection lost or stalled
+    //   mid-body): status, headers and the part of the body that arrived are kept.
     bool Send(std::string_view body = {});
 
     const std::string& ResponseBody() const;
@@ -56,7 +93,7 @@ public:
     std::string GetAllResponseHeaders() const;
     int Status() const;
 
-private:
+  private:
     friend std::unique_ptr<HttpRequestObject> CreateHttpRequestObject();
     HttpRequestObject();
     struct State;
@@ -69,11 +106,12 @@ std::unique_ptr<HttpRequestObject> CreateHttpRequestObject();
 
 // While it lives, CreateHttpRequestObject fails on the constructing thread (for tests).
 class ScopedRequestObjectCreationFailure {
-public:
+  public:
     ScopedRequestObjectCreationFailure();
     ~ScopedRequestObjectCreationFailure();
     ScopedRequestObjectCreationFailure(const ScopedRequestObjectCreationFailure&) = delete;
-    ScopedRequestObjectCreationFailure& operator=(const ScopedRequestObjectCreationFailure&) = delete;
+    ScopedRequestObjectCreationFailure& operator=(const ScopedRequestObjectCreationFailure&) =
+        delete;
 };
 
 }  // namespace tavelloq::platform

@@ -1,7 +1,26 @@
 #pragma once
 // A handle-based HTTP API over libcurl: an internet session (agent, proxy), a
 // connection (host, port), a request (verb, path, flags), sending, reading the
-// body in pieces and querying the raw response headers. Synchronous.
+// body in pieces and querying the raw response headers. Synchronous; a handle
+// is used by one thread at a time, different handles by many at once.
+//
+// On the wire: the request line, Host, User-Agent (the session's agent) unless
+// the block names one, Referer when OpenRequest was given one and the block
+// names none, the Cookie line of the shared store (unless FlagNoCookies), the
+// block's lines in order, and Content-Length when a body goes out. Nothing
+// else: no Accept, no Accept-Encoding (the body is the bytes the server sent),
+// no Expect, no default Content-Type. The block's Content-Length and
+// Transfer-Encoding lines are not sent (the layer frames the body); its
+// Proxy-Authorization goes to the proxy only (also in the CONNECT of an https
+// request) and nowhere without a proxy.
+//
+// Redirects (301, 302, 303, 307, 308) are followed up to MaxRedirects hops
+// (one more makes SendRequest fail) unless FlagNoAutoRedirect; http to https
+// only with FlagIgnoreRedirectToHttps, https to http never (a redirect not
+// followed is itself the response). FlagReload and FlagNeedFile change nothing
+// (there is no cache). Without FlagNoCookies one cookie store is shared by
+// every request of the process; with it no cookie is stored or sent but the
+// block's own Cookie line.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +31,18 @@ namespace tavelloq::platform::internet {
 
 struct Handle;  // opaque; one type for sessions, connections and requests
 
+inline constexpr int AccessPreconfig = 0;  // no configuration to read here: direct
 inline constexpr int AccessDirect = 1;
 inline constexpr int AccessNamedProxy = 3;
 inline constexpr int ServiceHttp = 3;
 inline constexpr int QueryRawHeadersCrlf = 22;
+
+// Limits of every request (the caller sets none): connecting, and the longest
+// pause while the body goes out and while the response is awaited or arrives.
+inline constexpr long DefaultConnectTimeoutMs = 60000;
+inline constexpr long DefaultSendTimeoutMs = 30000;
+inline constexpr long DefaultReceiveTimeoutMs = 30000;
+inline constexpr int MaxRedirects = 10;
 
 inline constexpr std::uint32_t FlagReload = 0x80000000;
 inline constexpr std::uint32_t FlagNeedFile = 0x00000010;
@@ -25,28 +52,45 @@ inline constexpr std::uint32_t FlagSecure = 0x00800000;
 inline constexpr std::uint32_t FlagIgnoreRedirectToHttps = 0x00004000;
 
 // A session. `proxyName` "http=host:port" sends only plain-HTTP requests through
-// the proxy; a bare "host:port" sends all requests through it (https by CONNECT).
-// Returns nullptr on failure.
+// the proxy; a bare "host:port" sends all requests through it (https by CONNECT);
+// it is used with AccessNamedProxy only. `proxyBypass`: hosts that go direct,
+// separated by ';' or blanks. `agent` is sent as given (empty: no User-Agent).
+// Returns nullptr on failure (an agent holding CR, LF or NUL, an unusable proxy
+// name, an unknown access type).
 Handle* OpenSession(std::string_view agent, int accessType,
                     std::optional<std::string_view> proxyName,
                     std::optional<std::string_view> proxyBypass, std::uint32_t flags);
 
-// A connection to `host`:`port` under `session`; nullptr on failure.
+// A connection to `host`:`port` under `session` (port 0: the scheme's default);
+// nothing is connected yet. User and password are not used. nullptr on failure
+// (not a session, a service other than ServiceHttp, an unusable host or port).
 Handle* Connect(Handle* session, std::string_view host, int port,
                 std::optional<std::string_view> user, std::optional<std::string_view> password,
                 int service, std::uint32_t flags, std::uintptr_t context);
 
-// A request on `connection`; nullptr on failure.
+// A request on `connection`: `verb` (empty: GET; must be an HTTP token),
+// `path` (spaces, control bytes and bytes above 0x7F are sent %-escaped),
+// `version` "HTTP/1.0" or anything else for HTTP/1.1, FlagSecure for TLS to the
+// connection's port. nullptr on failure (not a connection, a bad verb, CR, LF or
+// NUL in path or referrer).
 Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view path,
                     std::string_view version, std::optional<std::string_view> referrer,
                     std::uint32_t flags, std::uintptr_t context);
 
-// Sends the request with `headers` (lines joined by CR LF) and `body`, and waits
-// for the final response's headers. False on failure.
+// Sends the request with `headers` (lines joined by CR LF; empty lines, lines
+// without ":" or with an empty name, and lines holding a lone CR, LF or NUL
+// are not sent; a later line of the same name replaces an earlier one where it
+// stood) and `body` (never sent with GET; with HEAD only when not empty), and
+// waits until the final response's headers are in. The body is not read yet.
+// False when no response arrived (unresolvable host, refused connection, a
+// time-out, a certificate that does not verify, too many redirects).
 bool SendRequest(Handle* request, std::string_view headers, std::string_view body);
 
-// Copies up to `size` further body bytes into `buffer`; `*read` is 0 at the end
-// of the body or after a failure.
+// Copies up to `size` further body bytes into `buffer`, waiting until there are
+// `size` of them or the body has ended; `*read` is 0 at the end of the body or
+// after a failure. Returns false once the transfer has failed (connection lost
+// or stalled mid-body) and nothing more is there: what arrived before was
+// handed out by the earlier calls.
 bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32_t* read);
 
 // QueryRawHeadersCrlf: the final response's status line and header lines, each
@@ -56,7 +100,11 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
 bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32_t* length,
                        std::uint32_t* index);
 
-// Closes any handle; nullptr is refused (false).
+// Closes any handle; nullptr is refused (false). Each handle is closed once.
 bool CloseHandle(Handle* handle);
+
+// Empties the process-wide cookie store (tests use it so that cookies of one
+// test do not reach the next: every loopback server is the host 127.0.0.1).
+void ForgetSharedCookies();
 
 }  // namespace tavelloq::platform::internet

@@ -1,0 +1,88 @@
+#pragma once
+// The transfer core under both HTTP facilities of the platform layer: one
+// request, made synchronously over libcurl's multi interface with one easy
+// handle per hop, redirects followed here (not by curl) so that the rules about
+// hops and schemes are exact, and the body handed out in pieces as the caller
+// asks for it (only a small buffer is held) or collected whole.
+// Internal to the platform layer.
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/curl_handles.h"
+#include "platform/http_text.h"
+
+namespace tavelloq::platform::curl {
+
+struct RequestPlan {
+    std::string method = "GET";  // an HTTP method token
+    std::string url;             // absolute http or https address
+    // The body; it must outlive the exchange. Never sent with GET; sent with
+    // HEAD only when not empty; sent with every other method (an empty one as
+    // "Content-Length: 0").
+    std::string_view body;
+    http::HeaderFields headers;     // the caller's fields, sent in this order
+    std::string userAgent;          // sent when `headers` names none; empty: none
+    bool defaultAccept = false;     // send "Accept: */*" when `headers` names none
+    std::string referer;            // sent when not empty and `headers` names none
+    http::ProxyChoice proxy;        // which proxy serves which scheme
+    std::string noProxy;            // curl's no-proxy list; empty: no host is exempt
+    long connectTimeoutMs = 0;      // resolving and connecting; 0: curl's own limit
+    long sendIdleMs = 0;            // longest pause while sending the body; 0: none
+    long receiveIdleMs = 0;         // longest pause while waiting or receiving; 0: none
+    CURLSH* cookieShare = nullptr;  // cookie store to use; nullptr: none stored or sent
+    bool followRedirects = true;
+    bool followHttpToHttps = true;  // https to http is never followed
+    int maxRedirects = 10;          // one more is a failure
+    bool http10 = false;            // HTTP/1.0 instead of HTTP/1.1
+};
+
+class Exchange {
+  public:
+    explicit Exchange(RequestPlan plan);
+    ~Exchange();
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    // Sends the request and follows redirects until the final response's
+    // status line and headers are in. False when that fails: no usable
+    // response arrived (the exchange then holds none).
+    bool AwaitResponse();
+
+    // The final response (empty before AwaitResponse succeeded).
+    int Status() const;
+    const std::string& StatusLine() const;
+    const std::vector<std::string>& HeaderLines() const;  // without line ends
+    curl_off_t ContentLength() const;                     // -1 when not known
+
+    // Copies up to `size` further body bytes into `out`, waiting until there
+    // are `size` of them or the body has ended; 0 at the end.
+    std::size_t Read(char* out, std::size_t size);
+    // Appends the rest of the body to `out`.
+    void ReadAll(std::string& out);
+    // Whether the transfer ended in an error (time-out, connection lost, a
+    // body shorter than announced): what arrived is all there is.
+    bool Failed() const;
+
+  private:
+    class Hop;
+    RequestPlan plan_;
+    Multi multi_;
+    std::unique_ptr<Hop> hop_;  // destroyed before multi_
+};
+
+// The process-wide cookie store of the handle-based API, made once and never
+// freed (transfers on detached threads may outlive static destruction).
+CURLSH* SharedCookieStore();
+// Empties that store.
+void ForgetSharedCookies();
+
+// The certificate that a test has made trusted (platform/test_trust.h); empty
+// when the system's certificate authorities apply.
+std::string TrustedCertificatePem();
+
+}  // namespace tavelloq::platform::curl

@@ -1,0 +1,200 @@
+#include "platform/http_request.h"
+
+#include <algorithm>
+
+#include "platform/curl_exchange.h"
+#include "platform/curl_handles.h"
+#include "platform/http_text.h"
+
+namespace tavelloq::platform {
+namespace {
+
+// Time-outs before SetTimeouts, in milliseconds (0: no limit of its own).
+constexpr int kDefaultResolveMs = 0;
+constexpr int kDefaultConnectMs = 60000;
+constexpr int kDefaultSendMs = 30000;
+constexpr int kDefaultReceiveMs = 30000;
+
+constexpr int kMaxRedirects = 10;
+
+thread_local int requestThreadDepth = 0;
+thread_local int creationFailures = 0;
+
+bool StartsWithHttpScheme(std::string_view url) {
+    return http::StartsWithIgnoringCase(url, "http://") ||
+           http::StartsWithIgnoringCase(url, "https://");
+}
+
+}  // namespace
+
+void InitialiseRequestThread() {
+    ++requestThreadDepth;
+}
+
+void UninitialiseRequestThread() {
+    if (requestThreadDepth > 0) {
+        --requestThreadDepth;
+    }
+}
+
+ScopedRequestObjectCreationFailure::ScopedRequestObjectCreationFailure() {
+    ++creationFailures;
+}
+ScopedRequestObjectCreationFailure::~ScopedRequestObjectCreationFailure() {
+    --creationFailures;
+}
+
+struct HttpRequestObject::State {
+    curl::Share cookies;  // the object's cookie store, for its lifetime
+
+    int resolveMs = kDefaultResolveMs;
+    int connectMs = kDefaultConnectMs;
+    int sendMs = kDefaultSendMs;
+    int receiveMs = kDefaultReceiveMs;
+    http::ProxyChoice proxy;
+    bool followRedirects = true;
+
+    bool opened = false;
+    std::string method;
+    std::string url;
+    http::HeaderFields headers;
+
+    std::string body;
+    std::string headerText;
+    int status = 0;
+
+    void ClearResponse() {
+        body.clear();
+        body.shrink_to_fit();
+        headerText.clear();
+        status = 0;
+    }
+};
+
+HttpRequestObject::HttpRequestObject() : state_(std::make_unique<State>()) {}
+HttpRequestObject::~HttpRequestObject() = default;
+
+std::unique_ptr<HttpRequestObject> CreateHttpRequestObject() {
+    if (requestThreadDepth == 0 || creationFailures > 0) {
+        return nullptr;
+    }
+    curl::EnsureGlobalInit();
+    curl::Share cookies(curl_share_init());
+    if (!cookies ||
+        curl_share_setopt(cookies.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK) {
+        return nullptr;
+    }
+    std::unique_ptr<HttpRequestObject> object(new HttpRequestObject());
+    object->state_->cookies = std::move(cookies);
+    return object;
+}
+
+void HttpRequestObject::SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) {
+    state_->resolveMs = resolveMs;
+    state_->connectMs = connectMs;
+    state_->sendMs = sendMs;
+    state_->receiveMs = receiveMs;
+}
+
+bool HttpRequestObject::SetProxy(int setting, std::string_view proxy) {
+    if (setting == ProxySettingDefault || setting == ProxySettingDirect) {
+        state_->proxy = {};
+        return true;
+    }
+    if (setting != ProxySettingNamed) {
+        return false;
+    }
+    http::ProxyChoice choice;
+    if (!http::ParseProxyList(proxy, &choice)) {
+        return false;
+    }
+    state_->proxy = std::move(choice);
+    return true;
+}
+
+bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool asynchronous) {
+    State& s = *state_;
+    s.opened = false;
+    s.headers.Clear();
+    s.ClearResponse();
+    if (asynchronous || !http::IsMethodToken(verb) || !StartsWithHttpScheme(url)) {
+        return false;
+    }
+    s.method = verb;
+    s.url = http::EscapeUnsafeUrlBytes(url);
+    s.opened = true;
+    return true;
+}
+
+bool HttpRequestObject::SetOption(int index, bool value) {
+    if (index != OptionEnableRedirects) {
+        return false;
+    }
+    state_->followRedirects = value;
+    return true;
+}
+
+bool HttpRequestObject::SetRequestHeader(std::string_view name, std::string_view value) {
+    if (!state_->opened || !http::IsAcceptableHeaderName(name) || http::HasLineBreakOrNul(value)) {
+        return false;
+    }
+    const std::string_view trimmed = http::TrimBlanks(name);
+    if (trimmed.empty()) {
+        return false;
+    }
+    state_->headers.Set(trimmed, http::TrimBlanks(value));
+    return true;
+}
+
+bool HttpRequestObject::Send(std::string_view body) {
+    State& s = *state_;
+    s.ClearResponse();
+    if (!s.opened) {
+        return false;
+    }
+    curl::RequestPlan plan;
+    plan.method = s.method;
+    plan.url = s.url;
+    if (s.method != "GET") {
+        plan.body = body;
+    }
+    plan.headers = s.headers;
+    plan.userAgent = RequestObjectAgent;
+    plan.defaultAccept = true;
+    plan.proxy = s.proxy;
+    // Resolving and connecting share one limit; a limit of 0 or less means none.
+    plan.connectTimeoutMs = s.connectMs > 0 ? s.connectMs + std::max(s.resolveMs, 0) : 0;
+    plan.sendIdleMs = std::max(s.sendMs, 0);
+    plan.receiveIdleMs = std::max(s.receiveMs, 0);
+    plan.cookieShare = s.cookies.get();
+    plan.followRedirects = s.followRedirects;
+    plan.followHttpToHttps = true;
+    plan.maxRedirects = kMaxRedirects;
+
+    curl::Exchange exchange(std::move(plan));
+    if (!exchange.AwaitResponse()) {
+        return false;
+    }
+    s.status = exchange.Status();
+    for (const auto& line : exchange.HeaderLines()) {
+        s.headerText += line;
+        s.headerText += "\r\n";
+    }
+    s.headerText += "\r\n";
+    exchange.ReadAll(s.body);
+    return !exchange.Failed();
+}
+
+const std::string& HttpRequestObject::ResponseBody() const {
+    return state_->body;
+}
+
+std::string HttpRequestObject::GetAllResponseHeaders() const {
+    return state_->headerText;
+}
+
+int HttpRequestObject::Status() const {
+    return state_->status;
+}
+
+}  // namespace tavelloq::platform

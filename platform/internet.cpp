@@ -1,0 +1,212 @@
+#include "platform/internet.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/curl_exchange.h"
+#include "platform/http_text.h"
+
+namespace tavelloq::platform::internet {
+namespace {
+
+bool IsUsableHost(std::string_view host) {
+    return !host.empty() && !http::HasLineBreakOrNul(host) &&
+           host.find_first_of(" \t/?#@\\") == std::string_view::npos;
+}
+
+}  // namespace
+
+struct Handle {
+    enum class Kind { kSession, kConnection, kRequest };
+
+    struct Session {
+        std::string agent;
+        http::ProxyChoice proxy;
+        std::string noProxy;
+    };
+    struct Connection {
+        std::string host;
+        int port = 0;  // 0: the scheme's default
+    };
+    struct Request {
+        std::string method;
+        std::string url;
+        std::string referrer;
+        bool http10 = false;
+        std::uint32_t flags = 0;
+        std::string body;  // kept for the transfer, which may still be sending it
+        std::unique_ptr<curl::Exchange> exchange;  // set while a response is there
+        std::string rawHeaders;
+    };
+
+    explicit Handle(Kind k) : kind(k) {}
+
+    Kind kind;
+    Session session;        // every kind: a copy, so that closing a parent first is harmless
+    Connection connection;  // connections and requests
+    Request request;        // requests
+};
+
+Handle* OpenSession(std::string_view agent, int accessType,
+                    std::optional<std::string_view> proxyName,
+                    std::optional<std::string_view> proxyBypass, std::uint32_t /*flags*/) {
+    if (http::HasLineBreakOrNul(agent)) {
+        return nullptr;
+    }
+    auto handle = std::make_unique<Handle>(Handle::Kind::kSession);
+    handle->session.agent = agent;
+    if (accessType == AccessNamedProxy) {
+        if (!proxyName || !http::ParseProxyList(*proxyName, &handle->session.proxy)) {
+            return nullptr;
+        }
+        if (proxyBypass) {
+            handle->session.noProxy = http::NoProxyList(*proxyBypass);
+        }
+    } else if (accessType != AccessDirect && accessType != AccessPreconfig) {
+        return nullptr;
+    }
+    return handle.release();
+}
+
+Handle* Connect(Handle* session, std::string_view host, int port,
+                std::optional<std::string_view> /*user*/,
+                std::optional<std::string_view> /*password*/, int service, std::uint32_t /*flags*/,
+                std::uintptr_t /*context*/) {
+    if (session == nullptr || session->kind != Handle::Kind::kSession || service != ServiceHttp ||
+        !IsUsableHost(host) || port < 0 || port > 65535) {
+        return nullptr;
+    }
+    auto handle = std::make_unique<Handle>(Handle::Kind::kConnection);
+    handle->session = session->session;
+    handle->connection.host = host;
+    handle->connection.port = port;
+    return handle.release();
+}
+
+Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view path,
+                    std::string_view version, std::optional<std::string_view> referrer,
+                    std::uint32_t flags, std::uintptr_t /*context*/) {
+    if (connection == nullptr || connection->kind != Handle::Kind::kConnection) {
+        return nullptr;
+    }
+    if (verb.empty()) {
+        verb = "GET";
+    }
+    if (!http::IsMethodToken(verb) || http::HasLineBreakOrNul(path) ||
+        (referrer && http::HasLineBreakOrNul(*referrer))) {
+        return nullptr;
+    }
+    auto handle = std::make_unique<Handle>(Handle::Kind::kRequest);
+    handle->session = connection->session;
+    handle->connection = connection->connection;
+    Handle::Request& request = handle->request;
+    request.method = verb;
+    request.flags = flags;
+    request.http10 = version == "HTTP/1.0";
+    if (referrer) {
+        request.referrer = *referrer;
+    }
+
+    const bool secure = (flags & FlagSecure) != 0;
+    const std::string& host = handle->connection.host;
+    std::string url = secure ? "https://" : "http://";
+    url += (host.find(':') != std::string::npos && host.front() != '[') ? "[" + host + "]" : host;
+    if (handle->connection.port != 0) {
+        url += ":" + std::to_string(handle->connection.port);
+    }
+    if (!path.starts_with("/")) {
+        url += "/";
+    }
+    url += path;
+    request.url = http::EscapeUnsafeUrlBytes(url);
+    return handle.release();
+}
+
+bool SendRequest(Handle* request, std::string_view headers, std::string_view body) {
+    if (request == nullptr || request->kind != Handle::Kind::kRequest) {
+        return false;
+    }
+    Handle::Request& r = request->request;
+    r.exchange.reset();
+    r.rawHeaders.clear();
+    r.body = body;
+
+    curl::RequestPlan plan;
+    plan.method = r.method;
+    plan.url = r.url;
+    plan.body = r.body;
+    plan.headers = http::ParseHeaderBlock(headers);
+    plan.userAgent = request->session.agent;
+    plan.defaultAccept = false;
+    plan.referer = r.referrer;
+    plan.proxy = request->session.proxy;
+    plan.noProxy = request->session.noProxy;
+    plan.connectTimeoutMs = DefaultConnectTimeoutMs;
+    plan.sendIdleMs = DefaultSendTimeoutMs;
+    plan.receiveIdleMs = DefaultReceiveTimeoutMs;
+    plan.cookieShare = (r.flags & FlagNoCookies) != 0 ? nullptr : curl::SharedCookieStore();
+    plan.followRedirects = (r.flags & FlagNoAutoRedirect) == 0;
+    plan.followHttpToHttps = (r.flags & FlagIgnoreRedirectToHttps) != 0;
+    plan.maxRedirects = MaxRedirects;
+    plan.http10 = r.http10;
+
+    auto exchange = std::make_unique<curl::Exchange>(std::move(plan));
+    if (!exchange->AwaitResponse()) {
+        return false;
+    }
+    r.rawHeaders = exchange->StatusLine() + "\r\n";
+    for (const auto& line : exchange->HeaderLines()) {
+        r.rawHeaders += line;
+        r.rawHeaders += "\r\n";
+    }
+    r.rawHeaders += "\r\n";
+    r.exchange = std::move(exchange);
+    return true;
+}
+
+bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32_t* read) {
+    if (read == nullptr) {
+        return false;
+    }
+    *read = 0;
+    if (request == nullptr || request->kind != Handle::Kind::kRequest ||
+        (buffer == nullptr && size > 0) || !request->request.exchange) {
+        return false;
+    }
+    curl::Exchange& exchange = *request->request.exchange;
+    const std::size_t count = exchange.Read(static_cast<char*>(buffer), size);
+    *read = static_cast<std::uint32_t>(count);
+    return count > 0 || size == 0 || !exchange.Failed();
+}
+
+bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32_t* length,
+                       std::uint32_t* /*index*/) {
+    if (request == nullptr || request->kind != Handle::Kind::kRequest || length == nullptr ||
+        infoLevel != QueryRawHeadersCrlf || !request->request.exchange) {
+        return false;
+    }
+    const std::string& raw = request->request.rawHeaders;
+    if (buffer == nullptr || *length < raw.size() + 1) {
+        *length = static_cast<std::uint32_t>(raw.size() + 1);
+        return false;
+    }
+    std::memcpy(buffer, raw.data(), raw.size());
+    static_cast<char*>(buffer)[raw.size()] = '\0';
+    *length = static_cast<std::uint32_t>(raw.size());
+    return true;
+}
+
+bool CloseHandle(Handle* handle) {
+    if (handle == nullptr) {
+        return false;
+    }
+    delete handle;
+    return true;
+}
+
+void ForgetSharedCookies() {
+    curl::ForgetSharedCookies();
+}
+
+}  // namespace tavelloq::platform::internet

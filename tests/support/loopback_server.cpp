@@ -1,0 +1,678 @@
+#include "tests/support/loopback_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <list>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "tests/support/self_signed_tls.h"
+
+namespace tavelloq::test_support {
+namespace {
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerAscii(x) == LowerAscii(y);
+           });
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Splits "Name: value" into its trimmed name and value; false without a colon.
+bool SplitHeaderLine(std::string_view line, std::string_view* name, std::string_view* value) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) {
+        return false;
+    }
+    *name = TrimSpaces(line.substr(0, colon));
+    *value = TrimSpaces(line.substr(colon + 1));
+    return true;
+}
+
+std::string ReasonPhrase(int status) {
+    static const std::map<int, std::string> phrases = {
+        {100, "Continue"},
+        {200, "OK"},
+        {201, "Created"},
+        {204, "No Content"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {407, "Proxy Authentication Required"},
+        {413, "Content Too Large"},
+        {431, "Request Header Fields Too Large"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+    };
+    const auto found = phrases.find(status);
+    return found != phrases.end() ? found->second : "Status";
+}
+
+[[noreturn]] void Fail(const char* what) {
+    std::perror(what);
+    std::abort();
+}
+
+enum class ReadOutcome {
+    kRequest,
+    kClosed,
+    kHeadTooLarge,
+    kBodyTooLarge,
+    kMalformed,
+    kUnsupported
+};
+
+}  // namespace
+
+// Reads from and writes to one accepted connection, plain or TLS.
+class ConnectionIo {
+  public:
+    ConnectionIo(int fd, SSL* ssl) : fd_(fd), ssl_(ssl) {}
+
+    // Appends what arrives to `out`; false at the end of the stream or on an error.
+    bool ReadSome(std::string& out) {
+        char buffer[64 * 1024];
+        while (true) {
+            const long n = ssl_ ? SSL_read(ssl_, buffer, sizeof buffer)
+                                : static_cast<long>(recv(fd_, buffer, sizeof buffer, 0));
+            if (n > 0) {
+                out.append(buffer, static_cast<std::size_t>(n));
+                return true;
+            }
+            if (n < 0 && !ssl_ && errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+    }
+
+    bool Write(std::string_view data) {
+        while (!data.empty()) {
+            const std::size_t piece = std::min<std::size_t>(data.size(), 1u << 20);
+            const long n = ssl_ ? SSL_write(ssl_, data.data(), static_cast<int>(piece))
+                                : static_cast<long>(send(fd_, data.data(), piece, MSG_NOSIGNAL));
+            if (n <= 0) {
+                if (n < 0 && !ssl_ && errno == EINTR) {
+                    continue;
+                }
+                return false;
+            }
+            data.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+  private:
+    int fd_;
+    SSL* ssl_;
+};
+
+class ServerState {
+  public:
+    struct Connection {
+        int fd = -1;  // -1 once its thread has closed it
+        bool finished = false;
+        std::thread thread;
+    };
+
+    explicit ServerState(LoopbackServer::Options o) : options(o) {}
+
+    bool Sleep(std::chrono::milliseconds duration) {
+        std::unique_lock lock(mutex);
+        return !stopped.wait_for(lock, duration, [this] { return stopping; });
+    }
+
+    void Start();
+    void Stop();
+
+    LoopbackServer::Options options;
+    SslContext tls;
+    std::string certificatePem;
+    int listenFd = -1;
+    int wakePipe[2] = {-1, -1};
+    int port = 0;
+    std::thread acceptor;
+
+    mutable std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    std::map<std::string, Handler> routes;
+    Handler fallback;
+    std::vector<RecordedRequest> requests;
+    int connections = 0;
+    int handshakeFailures = 0;
+    std::list<Connection> open;
+
+  private:
+    void AcceptLoop();
+    void JoinFinished();
+    void Serve(Connection& connection, int id);
+    ReadOutcome ReadRequest(ConnectionIo& io, std::string& pending, RecordedRequest& request);
+    Handler HandlerFor(const RecordedRequest& request);
+};
+
+// ---- RecordedRequest ----------------------------------------------------------------------
+
+std::string RecordedRequest::RequestLine() const {
+    return method + " " + target + " " + version;
+}
+
+std::string RecordedRequest::Path() const {
+    if (method == "CONNECT") {
+        return {};
+    }
+    std::string_view rest = target;
+    if (const auto scheme = rest.find("://"); scheme != std::string_view::npos && rest[0] != '/') {
+        rest.remove_prefix(scheme + 3);
+        const auto slash = rest.find('/');
+        rest = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
+    }
+    return std::string(rest.substr(0, rest.find_first_of("?#")));
+}
+
+std::vector<std::string> RecordedRequest::HeaderValues(std::string_view name) const {
+    std::vector<std::string> values;
+    for (const auto& line : headerLines) {
+        std::string_view lineName;
+        std::string_view value;
+        if (SplitHeaderLine(line, &lineName, &value) && EqualsIgnoringCase(lineName, name)) {
+            values.emplace_back(value);
+        }
+    }
+    return values;
+}
+
+std::optional<std::string> RecordedRequest::Header(std::string_view name) const {
+    auto values = HeaderValues(name);
+    if (values.empty()) {
+        return std::nullopt;
+    }
+    return values.front();
+}
+
+// ---- Exchange -----------------------------------------------------------------------------
+
+void Exchange::Send(const Response& response) {
+    std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                      (response.reason.empty() ? ReasonPhrase(response.status) : response.reason) +
+                      "\r\n";
+    bool hasLength = false;
+    for (const auto& line : response.headerLines) {
+        out += line;
+        out += "\r\n";
+        std::string_view name;
+        std::string_view value;
+        if (SplitHeaderLine(line, &name, &value)) {
+            hasLength = hasLength || EqualsIgnoringCase(name, "Content-Length");
+            if (EqualsIgnoringCase(name, "Connection") && EqualsIgnoringCase(value, "close")) {
+                close_ = true;
+            }
+        }
+    }
+    if (response.addContentLength && !hasLength) {
+        out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    }
+    out += "\r\n";
+    if (request.method != "HEAD") {
+        out += response.body;
+    }
+    WriteRaw(out);
+}
+
+bool Exchange::WriteRaw(std::string_view bytes) {
+    answered_ = true;
+    return io_.Write(bytes);
+}
+
+bool Exchange::Sleep(std::chrono::milliseconds duration) {
+    return state_.Sleep(duration);
+}
+
+// ---- ready-made handlers ------------------------------------------------------------------
+
+Handler Reply(Response response) {
+    return [response = std::move(response)](Exchange& exchange) { exchange.Send(response); };
+}
+
+Handler Reply(int status, std::string body, std::vector<std::string> headerLines) {
+    return Reply(Response(status, std::move(body), std::move(headerLines)));
+}
+
+Handler RedirectTo(int status, std::string location) {
+    return Reply(status, {}, {"Location: " + location});
+}
+
+Handler StallFor(std::chrono::milliseconds duration) {
+    return [duration](Exchange& exchange) {
+        if (exchange.Sleep(duration)) {
+            exchange.Send(Response(200, "late"));
+        }
+    };
+}
+
+Handler CloseMidBody(std::string bodyStart, std::size_t declaredLength) {
+    return [bodyStart = std::move(bodyStart), declaredLength](Exchange& exchange) {
+        exchange.WriteRaw("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(declaredLength) +
+                          "\r\n\r\n" + bodyStart);
+        exchange.CloseAfter();
+    };
+}
+
+Handler PatternBody(std::size_t length) {
+    return [length](Exchange& exchange) {
+        if (!exchange.WriteRaw("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                               "Content-Length: " +
+                               std::to_string(length) + "\r\n\r\n") ||
+            exchange.request.method == "HEAD") {
+            return;
+        }
+        std::string piece;
+        for (std::size_t offset = 0; offset < length;) {
+            const std::size_t count = std::min<std::size_t>(length - offset, 64 * 1024);
+            piece.resize(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                piece[i] = PatternByte(offset + i);
+            }
+            if (!exchange.WriteRaw(piece)) {
+                return;
+            }
+            offset += count;
+        }
+    };
+}
+
+char PatternByte(std::size_t index) {
+    const std::uint64_t mixed = static_cast<std::uint64_t>(index) * 0x9E3779B97F4A7C15ull;
+    return static_cast<char>(static_cast<unsigned char>(mixed >> 56));
+}
+
+bool MatchesPattern(std::string_view bytes, std::size_t offset) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != PatternByte(offset + i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- ServerState --------------------------------------------------------------------------
+
+void ServerState::Start() {
+    // A peer that goes away mid-write must not kill the test process (TLS writes use write()).
+    static std::once_flag ignoreSigpipe;
+    std::call_once(ignoreSigpipe, [] { std::signal(SIGPIPE, SIG_IGN); });
+
+    if (options.tls) {
+        tls = MakeSelfSignedServerContext(&certificatePem);
+        if (!tls) {
+            Fail("loopback server: TLS context");
+        }
+    }
+    listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd < 0) {
+        Fail("loopback server: socket");
+    }
+    const int yes = 1;
+    setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd, 128) != 0) {
+        Fail("loopback server: bind/listen");
+    }
+    socklen_t length = sizeof address;
+    getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    if (pipe2(wakePipe, O_CLOEXEC) != 0) {
+        Fail("loopback server: pipe");
+    }
+    acceptor = std::thread([this] { AcceptLoop(); });
+}
+
+void ServerState::Stop() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        for (auto& connection : open) {
+            if (connection.fd >= 0) {
+                shutdown(connection.fd, SHUT_RDWR);  // wakes a thread blocked in read or write
+            }
+        }
+    }
+    stopped.notify_all();
+    const char wake = 'x';
+    [[maybe_unused]] const auto written = write(wakePipe[1], &wake, 1);
+    acceptor.join();
+    std::list<Connection> all;
+    {
+        std::lock_guard lock(mutex);
+        all.swap(open);  // list nodes stay where they are, so the threads' references hold
+    }
+    for (auto& connection : all) {
+        connection.thread.join();
+    }
+    close(listenFd);
+    close(wakePipe[0]);
+    close(wakePipe[1]);
+}
+
+void ServerState::AcceptLoop() {
+    while (true) {
+        pollfd watched[2] = {{listenFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        if (poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (watched[1].revents != 0) {
+            return;
+        }
+        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        const int yes = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        JoinFinished();
+        std::lock_guard lock(mutex);
+        if (stopping) {
+            close(fd);
+            return;
+        }
+        const int id = ++connections;
+        Connection& connection = open.emplace_back();
+        connection.fd = fd;
+        connection.thread = std::thread([this, &connection, id] { Serve(connection, id); });
+    }
+}
+
+void ServerState::JoinFinished() {
+    std::list<Connection> finished;
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = open.begin(); it != open.end();) {
+            auto next = std::next(it);
+            if (it->finished) {
+                finished.splice(finished.end(), open, it);
+            }
+            it = next;
+        }
+    }
+    for (auto& connection : finished) {
+        connection.thread.join();
+    }
+}
+
+Handler ServerState::HandlerFor(const RecordedRequest& request) {
+    if (request.method != "CONNECT") {
+        if (const auto route = routes.find(request.Path()); route != routes.end()) {
+            return route->second;
+        }
+    }
+    if (fallback) {
+        return fallback;
+    }
+    if (request.method == "CONNECT") {
+        return [](Exchange& exchange) { exchange.Send(Response(403, {}, {"Connection: close"})); };
+    }
+    return Reply(404, "not found");
+}
+
+ReadOutcome ServerState::ReadRequest(ConnectionIo& io, std::string& pending,
+                                     RecordedRequest& request) {
+    std::size_t headEnd;
+    while (true) {
+        while (pending.starts_with("\r\n")) {  // empty lines before a request are allowed
+            pending.erase(0, 2);
+        }
+        headEnd = pending.find("\r\n\r\n");
+        if (headEnd != std::string::npos) {
+            break;
+        }
+        if (pending.size() > options.maxHeadBytes) {
+            return ReadOutcome::kHeadTooLarge;
+        }
+        if (!io.ReadSome(pending)) {
+            return ReadOutcome::kClosed;
+        }
+    }
+    if (headEnd + 4 > options.maxHeadBytes) {
+        return ReadOutcome::kHeadTooLarge;
+    }
+    request.head = pending.substr(0, headEnd + 4);
+
+    std::string_view lines(request.head.data(), headEnd);
+    const auto firstEnd = lines.find("\r\n");
+    const std::string_view requestLine = lines.substr(0, firstEnd);
+    const auto space1 = requestLine.find(' ');
+    const auto space2 = requestLine.rfind(' ');
+    if (space1 == std::string_view::npos || space2 == space1) {
+        return ReadOutcome::kMalformed;
+    }
+    request.method = requestLine.substr(0, space1);
+    request.target = requestLine.substr(space1 + 1, space2 - space1 - 1);
+    request.version = requestLine.substr(space2 + 1);
+    if (firstEnd != std::string_view::npos) {
+        std::string_view rest = lines.substr(firstEnd + 2);
+        while (true) {
+            const auto end = rest.find("\r\n");
+            request.headerLines.emplace_back(rest.substr(0, end));
+            if (end == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(end + 2);
+        }
+    }
+
+    if (request.HasHeader("Transfer-Encoding")) {
+        return ReadOutcome::kUnsupported;
+    }
+    std::size_t length = 0;
+    if (const auto declared = request.Header("Content-Length")) {
+        if (declared->empty() || declared->find_first_not_of("0123456789") != std::string::npos ||
+            declared->size() > 12) {
+            return ReadOutcome::kMalformed;
+        }
+        length = std::stoull(*declared);
+    }
+    if (length > options.maxBodyBytes) {
+        return ReadOutcome::kBodyTooLarge;
+    }
+    if (const auto expect = request.Header("Expect");
+        expect && EqualsIgnoringCase(*expect, "100-continue")) {
+        io.Write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    const std::size_t total = headEnd + 4 + length;
+    while (pending.size() < total) {
+        if (!io.ReadSome(pending)) {
+            return ReadOutcome::kClosed;
+        }
+    }
+    request.body = pending.substr(headEnd + 4, length);
+    pending.erase(0, total);
+    return ReadOutcome::kRequest;
+}
+
+void ServerState::Serve(Connection& connection, int id) {
+    SSL* ssl = nullptr;
+    bool ready = true;
+    if (tls) {
+        ssl = SSL_new(tls.get());
+        SSL_set_fd(ssl, connection.fd);
+        if (SSL_accept(ssl) != 1) {
+            std::lock_guard lock(mutex);
+            ++handshakeFailures;
+            ready = false;
+        }
+    }
+    ConnectionIo io(connection.fd, ssl);
+    std::string pending;
+    while (ready) {
+        RecordedRequest request;
+        const ReadOutcome outcome = ReadRequest(io, pending, request);
+        if (outcome == ReadOutcome::kClosed) {
+            break;
+        }
+        if (outcome != ReadOutcome::kRequest) {
+            const int status = outcome == ReadOutcome::kHeadTooLarge   ? 431
+                               : outcome == ReadOutcome::kBodyTooLarge ? 413
+                               : outcome == ReadOutcome::kUnsupported  ? 501
+                                                                       : 400;
+            io.Write("HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) +
+                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            break;
+        }
+        request.connection = id;
+        Handler handler;
+        {
+            std::lock_guard lock(mutex);
+            requests.push_back(request);
+            handler = HandlerFor(request);
+        }
+        Exchange exchange(request, io, *this, port);
+        handler(exchange);
+        if (!exchange.Answered()) {
+            exchange.Send(Response(500, "the handler sent nothing"));
+        }
+        const auto connectionHeader = request.Header("Connection");
+        if (exchange.CloseRequested() || request.version == "HTTP/1.0" ||
+            (connectionHeader && EqualsIgnoringCase(*connectionHeader, "close"))) {
+            break;
+        }
+    }
+    if (ssl) {
+        SSL_free(ssl);
+    }
+    std::lock_guard lock(mutex);
+    close(connection.fd);
+    connection.fd = -1;
+    connection.finished = true;
+}
+
+int RefusedPort() {
+    // A port the system just handed out and that is closed again stays unused for a while.
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        Fail("RefusedPort");
+    }
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// ---- LoopbackServer -----------------------------------------------------------------------
+
+LoopbackServer::LoopbackServer() : LoopbackServer(Options{}) {}
+
+LoopbackServer::LoopbackServer(Options options) : state_(std::make_unique<ServerState>(options)) {
+    state_->Start();
+}
+
+LoopbackServer::~LoopbackServer() {
+    state_->Stop();
+}
+
+int LoopbackServer::Port() const {
+    return state_->port;
+}
+
+const std::string& LoopbackServer::CertificatePem() const {
+    return state_->certificatePem;
+}
+
+std::string LoopbackServer::HostPort() const {
+    return "127.0.0.1:" + std::to_string(Port());
+}
+
+std::string LoopbackServer::Origin() const {
+    return (state_->options.tls ? "https://" : "http://") + HostPort();
+}
+
+std::string LoopbackServer::Url(std::string_view path) const {
+    return Origin() + std::string(path);
+}
+
+void LoopbackServer::Route(std::string path, Handler handler) {
+    std::lock_guard lock(state_->mutex);
+    state_->routes[std::move(path)] = std::move(handler);
+}
+
+void LoopbackServer::Fallback(Handler handler) {
+    std::lock_guard lock(state_->mutex);
+    state_->fallback = std::move(handler);
+}
+
+std::vector<RecordedRequest> LoopbackServer::Requests() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->requests;
+}
+
+std::size_t LoopbackServer::RequestCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->requests.size();
+}
+
+RecordedRequest LoopbackServer::LastRequest() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->requests.empty() ? RecordedRequest{} : state_->requests.back();
+}
+
+void LoopbackServer::ClearRequests() {
+    std::lock_guard lock(state_->mutex);
+    state_->requests.clear();
+}
+
+int LoopbackServer::ConnectionCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->connections;
+}
+
+int LoopbackServer::HandshakeFailures() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->handshakeFailures;
+}
+
+}  // namespace tavelloq::test_support
