@@ -305,7 +305,7 @@ TEST_F(WinHttpFetch, FailedRequestsGiveEmptyBodyEmptyHeadersAndStatusZero) {
         EXPECT_EQ(responseHeaders, "");
         EXPECT_EQ(returned, "k=1");  // the merge of the given cookies with nothing
     }
-    EXPECT_EQ(tls.HandshakeFailures(), 1);
+    EXPECT_TRUE(fetch_test::Eventually([&] { return tls.HandshakeFailures() == 1; }));
 }
 
 TEST_F(WinHttpFetch, TruncatedBodyKeepsWhatArrived) {

@@ -224,7 +224,7 @@ TEST_F(WinInetFetch, SchemeDecidesTlsInAnyLetterCase) {
     tls.Route("/x", Reply(200, "secret"));
     const std::string hostPort = tls.HostPort();
     EXPECT_EQ(FetchViaWinInet("HTTPS://" + hostPort + "/x"), "");  // self-signed: refused
-    EXPECT_EQ(tls.HandshakeFailures(), 1);
+    EXPECT_TRUE(fetch_test::Eventually([&] { return tls.HandshakeFailures() == 1; }));
     EXPECT_EQ(tls.RequestCount(), 0u);
 
     server.Route("/x", Reply(200, "plain"));
