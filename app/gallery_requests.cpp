@@ -10,18 +10,13 @@ namespace tavelloq {
 Text FetchGalleryPage(const GalleryUi& ui, std::string_view address, int* status) {
     Text headers = PageRequestHeaders(ui.GalleryPageBase);
     *status = 0;
-    WinHttpOptions options;
-    options.headers = &headers;
-    options.status = status;
-    const Bytes body = FetchViaWinHttp(address, options);
+    const Bytes body = FetchViaWinHttp(address, {.headers = &headers, .status = status});
     return Utf8ToAnsi(TextOfBytes(body));
 }
 
 Bytes FetchGalleryImage(const GalleryUi& ui, std::string_view address) {
     Text headers = ImageRequestHeaders(ui.GalleryPageBase);
-    WinInetOptions options;
-    options.headers = &headers;
-    return FetchViaWinInet(address, options);
+    return FetchViaWinInet(address, {.headers = &headers});
 }
 
 }  // namespace tavelloq
