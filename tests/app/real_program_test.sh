@@ -5,7 +5,8 @@
 # code; then closes the window in the middle of a longer download and checks
 # that the program ends at once with exit code 0, leaving only whole images.
 #
-# Usage: real_program_test.sh PROGRAM DEMO-SITE [SHORT-CODE LONG-CODE]
+# Usage: real_program_test.sh PROGRAM DEMO-SITE [SHORT-CODE [LONG-CODE]]
+# KEEP_WORK=1 keeps the work folder (program log, downloaded files) for a look.
 # The program must have been built for the demo site's default addresses.
 set -euo pipefail
 
@@ -23,11 +24,14 @@ work=$(mktemp -d)
 demo_pid=
 cleanup() {
   [[ -n $demo_pid ]] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid" 2>/dev/null
-  rm -rf "$work"
+  [[ -n ${KEEP_WORK:-} ]] && echo "kept $work" >&2 || rm -rf "$work"
 }
 trap cleanup EXIT
 
 cc -o "$work/close_window" "$here/real_program/close_window.c" -lX11
+
+# Under the thread sanitizer, Qt's own event dispatcher: GLib's is not instrumented.
+[[ -n ${TSAN_OPTIONS:-} ]] && export QT_NO_GLIB=1
 
 # The program folder is the folder of the executable: run a copy in a folder of its own.
 mkdir "$work/bin"
