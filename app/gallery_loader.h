@@ -7,6 +7,10 @@
 
 namespace tavelloq {
 
+// The most rows a gallery gets, whatever image count its page states: a count
+// of any size must neither hang the window nor exhaust memory.
+inline constexpr int MaxGalleryRows = 10000;
+
 // True for a non-empty text of ASCII digits only.
 bool IsAllDigits(std::string_view text);
 

@@ -7,10 +7,15 @@
 
 namespace tavelloq {
 
+// How often a preview asks for the image again while the picture stays empty.
+inline constexpr int ImageRetries = 20;
+
 // Background task: shows the selected row's image and puts the page title in the caption.
 void PreviewWorker(const GalleryUi& ui);
 
-// The image address cut out of a gallery page (uses the current gallery title).
+// The image address cut out of a gallery page (uses the current gallery title):
+// the first image of the image host whose alt text begins with the title's first
+// 8 bytes.
 Text ImageUrlOfPage(const GalleryUi& ui, std::string_view page);
 
 // Handler of a left click in the page list: starts a preview task.

@@ -203,11 +203,10 @@ bool Exchange::Hop::Start() {
         curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
     }
 
-    if (method == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);  // no response body is to be read
+    if (method == "HEAD" && !sendsBody_) {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     }
     if (sendsBody_) {
-        // Set after NOBODY: the body goes out as with POST, the verb stays.
         static const char kNoBytes[] = "";
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(plan_.body.size()));
@@ -248,6 +247,11 @@ std::size_t Exchange::Hop::Header(std::string_view line) {
     } else if (content.empty()) {
         if (status_ >= 200) {
             headersDone_ = true;
+            if (plan_.method == "HEAD") {
+                // A response to HEAD has no body, whatever its headers announce; curl
+                // knows that only when it sent the HEAD itself (not with a body).
+                done_ = true;
+            }
         } else {  // the end of an interim (1xx) response: the real one follows
             statusLine_.clear();
             status_ = 0;

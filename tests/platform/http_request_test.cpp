@@ -346,7 +346,7 @@ TEST_F(HttpRequestObjectTest, FailedSendsLeaveNoResponse) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000)) << url;
         ExpectEmptyResponse(*request);
     }
-    EXPECT_EQ(secure.HandshakeFailures(), 1);
+    EXPECT_EQ(secure.HandshakeFailures(1), 1);
 }
 
 TEST_F(HttpRequestObjectTest, TimeLimitsBoundPausesNotTheWholeTransfer) {

@@ -2,17 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
+#include "platform/test_trust.h"
 #include "tests/support/loopback_server.h"
 
 namespace tavelloq::platform::internet {
 namespace {
 
+using test_support::CloseMidBody;
 using test_support::LoopbackServer;
+using test_support::RedirectTo;
 using test_support::Reply;
 
 constexpr std::uint32_t kPlainFlags = FlagReload | FlagNeedFile | FlagIgnoreRedirectToHttps;
+constexpr std::uint32_t kSecureFlags = FlagReload | FlagNeedFile | FlagSecure;
+
+struct Request {
+    std::string_view verb = "GET";
+    std::string_view path = "/";
+    std::string_view headers{};
+    std::string_view body{};
+    std::uint32_t flags = kPlainFlags;
+    std::string_view agent = "Agent/1";
+    int accessType = AccessDirect;
+    std::optional<std::string_view> proxy{};
+};
 
 struct Result {
     bool sent = false;
@@ -21,17 +38,19 @@ struct Result {
     std::string rawHeaders;
 };
 
-// One request through the handles, as the program's routine makes it.
-Result Fetch(int port, std::string_view verb, std::string_view path, std::string_view headers,
-             std::string_view body = {}, std::uint32_t flags = kPlainFlags,
-             std::string_view agent = "Agent/1", std::string_view host = "127.0.0.1") {
+// One request through the handles, as the program's routine makes it: open,
+// connect, open the request, send, read in 1024-byte pieces, query the headers,
+// close in reverse order.
+Result Fetch(int port, const Request& r) {
     Result result;
-    Handle* session = OpenSession(agent, AccessDirect, std::nullopt, std::nullopt, 0);
+    Handle* session = OpenSession(r.agent, r.accessType, r.proxy,
+                                  r.proxy ? std::optional<std::string_view>("") : std::nullopt, 0);
     Handle* connection =
-        Connect(session, host, port, std::nullopt, std::nullopt, ServiceHttp, 0, 0);
-    Handle* request = OpenRequest(connection, verb, path, "HTTP/1.1", std::nullopt, flags, 0);
+        Connect(session, "127.0.0.1", port, std::nullopt, std::nullopt, ServiceHttp, 0, 0);
+    Handle* request = OpenRequest(connection, r.verb, r.path, "HTTP/1.1", std::nullopt, r.flags, 0);
+    EXPECT_NE(request, nullptr);
     if (request != nullptr) {
-        result.sent = SendRequest(request, headers, body);
+        result.sent = SendRequest(request, r.headers, r.body);
         char buffer[1024];
         std::uint32_t read = 0;
         while ((result.readOk = ReadResponse(request, buffer, sizeof buffer, &read)) && read > 0) {
@@ -49,31 +68,316 @@ Result Fetch(int port, std::string_view verb, std::string_view path, std::string
     return result;
 }
 
-TEST(InternetTest, GetSendsExactlyTheBlockAndReturnsBodyAndRawHeaders) {
-    LoopbackServer server;
-    server.Route("/img", Reply(200, std::string("a\0b", 3), {"X-One: 1"}));
-    const Result result = Fetch(server.Port(), "GET", "/img",
-                                "Accept: */*\r\nReferer: http://x/\r\nAccept-Language: zh-cn");
+class InternetTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ForgetSharedCookies(); }
+    void TearDown() override { ForgetSharedCookies(); }
+
+    LoopbackServer server_;
+};
+
+TEST_F(InternetTest, GetSendsExactlyTheBlockAndReturnsBodyAndRawHeaders) {
+    server_.Route("/img", Reply(200, std::string("a\0b", 3), {"X-One: 1"}));
+    const Result result = Fetch(
+        server_.Port(),
+        {.path = "/img", .headers = "Accept: */*\r\nReferer: http://x/\r\nAccept-Language: zh-cn"});
     EXPECT_TRUE(result.sent);
+    EXPECT_TRUE(result.readOk);
     EXPECT_EQ(result.body, std::string("a\0b", 3));
     EXPECT_EQ(result.rawHeaders, "HTTP/1.1 200 OK\r\nX-One: 1\r\nContent-Length: 3\r\n\r\n");
-    EXPECT_EQ(server.LastRequest().head,
-              "GET /img HTTP/1.1\r\nHost: " + server.HostPort() +
-                  "\r\nUser-Agent: Agent/1\r\nAccept: */*\r\nReferer: http://x/\r\n"
-                  "Accept-Language: zh-cn\r\n\r\n");
+    EXPECT_EQ(server_.LastRequest().head,
+              "GET /img HTTP/1.1\r\nHost: " + server_.HostPort() +
+                  "\r\nUser-Agent: Agent/1\r\nAccept: */*\r\n"
+                  "Referer: http://x/\r\nAccept-Language: zh-cn\r\n\r\n");
 }
 
-TEST(InternetTest, PostSendsBodyWithContentLengthAndNothingElse) {
-    LoopbackServer server;
-    server.Route("/form", Reply(200, "ok"));
-    const Result result =
-        Fetch(server.Port(), "POST", "/form", "Content-Type: text/plain", "a=1&b=2");
+TEST_F(InternetTest, PostSendsTheBodyWithContentLengthAndNothingElse) {
+    server_.Route("/form", Reply(200, "ok"));
+    const Result result = Fetch(server_.Port(), {.verb = "POST",
+                                                 .path = "/form",
+                                                 .headers = "Content-Type: text/plain",
+                                                 .body = "a=1&b=2"});
     EXPECT_EQ(result.body, "ok");
-    const auto request = server.LastRequest();
-    EXPECT_EQ(request.head, "POST /form HTTP/1.1\r\nHost: " + server.HostPort() +
-                                "\r\nUser-Agent: Agent/1\r\nContent-Type: text/plain\r\n"
-                                "Content-Length: 7\r\n\r\n");
-    EXPECT_EQ(request.body, "a=1&b=2");
+    const auto recorded = server_.LastRequest();
+    EXPECT_EQ(recorded.head, "POST /form HTTP/1.1\r\nHost: " + server_.HostPort() +
+                                 "\r\nUser-Agent: Agent/1\r\nContent-Type: text/plain\r\n"
+                                 "Content-Length: 7\r\n\r\n");
+    EXPECT_EQ(recorded.body, "a=1&b=2");
+}
+
+TEST_F(InternetTest, TheAgentIsSentOnlyWhenTheBlockHasNone) {
+    server_.Route("/", Reply(200));
+    Fetch(server_.Port(), {.headers = "user-agent: Mine\r\nX-A: 1"});
+    EXPECT_EQ(server_.LastRequest().HeaderValues("User-Agent"), std::vector<std::string>{"Mine"});
+    Fetch(server_.Port(), {.headers = "X-A: 1", .agent = ""});
+    EXPECT_FALSE(server_.LastRequest().HasHeader("User-Agent"));
+}
+
+TEST_F(InternetTest, TheBlockIsSplitAtCrLfAndNoLineCanCarryAnother) {
+    server_.Route("/", Reply(200));
+    Fetch(server_.Port(),
+          {.headers = "\r\nX-A: 1\r\n\r\nno colon here\r\n: no name\r\nX-B: 2\nInjected: 1\r\n"
+                      "X-C: 3\rInjected: 2\r\n  X-D  :  4  \r\nx-a: 5\r\nX-Empty:"});
+    EXPECT_EQ(server_.LastRequest().headerLines,
+              (std::vector<std::string>{"Host: " + server_.HostPort(), "User-Agent: Agent/1",
+                                        "x-a: 5", "X-D: 4", "X-Empty:"}));
+}
+
+TEST_F(InternetTest, GetSendsNoBodyAndHeadSendsOneButReceivesNone) {
+    server_.Route("/", Reply(200, "resource"));
+    const Result get = Fetch(server_.Port(), {.body = "ignored"});
+    EXPECT_EQ(get.body, "resource");
+    EXPECT_EQ(server_.LastRequest().body, "");
+    EXPECT_FALSE(server_.LastRequest().HasHeader("Content-Length"));
+
+    const Result head = Fetch(server_.Port(), {.verb = "HEAD", .body = "abc"});
+    EXPECT_TRUE(head.sent);
+    EXPECT_EQ(head.body, "");
+    EXPECT_EQ(head.rawHeaders, "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n");
+    const auto recorded = server_.LastRequest();
+    EXPECT_EQ(recorded.RequestLine(), "HEAD / HTTP/1.1");
+    EXPECT_EQ(recorded.body, "abc");
+    EXPECT_FALSE(recorded.HasHeader("Content-Type"));
+}
+
+TEST_F(InternetTest, PostWithoutBodySendsAZeroLength) {
+    server_.Route("/", Reply(200));
+    Fetch(server_.Port(), {.verb = "POST"});
+    EXPECT_EQ(server_.LastRequest().Header("Content-Length"), "0");
+}
+
+// ---- redirects ------------------------------------------------------------------------
+
+TEST_F(InternetTest, RedirectsAreFollowedUnlessSwitchedOff) {
+    server_.Route("/from", Reply(302, "moved", {"Location: /to"}));
+    server_.Route("/to", Reply(200, "arrived"));
+    const Result followed = Fetch(server_.Port(), {.path = "/from"});
+    EXPECT_EQ(followed.body, "arrived");
+    EXPECT_EQ(followed.rawHeaders, "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n");
+
+    const Result kept =
+        Fetch(server_.Port(), {.path = "/from", .flags = kPlainFlags | FlagNoAutoRedirect});
+    EXPECT_EQ(kept.body, "moved");
+    EXPECT_EQ(kept.rawHeaders, "HTTP/1.1 302 Found\r\nLocation: /to\r\nContent-Length: 5\r\n\r\n");
+}
+
+TEST_F(InternetTest, ARedirectLoopFailsTheSend) {
+    server_.Route("/loop", RedirectTo(307, "/loop"));
+    const Result result = Fetch(server_.Port(), {.path = "/loop"});
+    EXPECT_FALSE(result.sent);
+    EXPECT_FALSE(result.readOk);
+    EXPECT_EQ(result.body, "");
+    EXPECT_EQ(result.rawHeaders, "");
+    EXPECT_EQ(server_.RequestCount(), static_cast<std::size_t>(MaxRedirects + 1));
+}
+
+TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
+    LoopbackServer secure({.tls = true});
+    ScopedTrustedCertificate trust(secure.CertificatePem());
+    server_.Route("/up", RedirectTo(302, secure.Url("/target")));
+    server_.Route("/plain", Reply(200, "plain"));
+    secure.Route("/target", Reply(200, "secure"));
+    secure.Route("/down", RedirectTo(302, server_.Url("/plain")));
+
+    EXPECT_EQ(Fetch(server_.Port(), {.path = "/up"}).body, "secure");
+    const Result refused =
+        Fetch(server_.Port(), {.path = "/up", .flags = FlagReload | FlagNeedFile});
+    EXPECT_TRUE(refused.sent);
+    EXPECT_EQ(refused.rawHeaders.substr(0, 22), "HTTP/1.1 302 Found\r\nLo");
+
+    server_.ClearRequests();
+    const Result down = Fetch(secure.Port(), {.path = "/down", .flags = kSecureFlags});
+    EXPECT_TRUE(down.sent);
+    EXPECT_EQ(down.rawHeaders.substr(0, 18), "HTTP/1.1 302 Found");
+    EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+TEST_F(InternetTest, SecureMeansTlsToTheGivenPortWithTheCertificateVerified) {
+    LoopbackServer secure({.tls = true});
+    secure.Route("/img", Reply(200, "picture"));
+    const Result untrusted = Fetch(secure.Port(), {.path = "/img", .flags = kSecureFlags});
+    EXPECT_FALSE(untrusted.sent);
+    EXPECT_EQ(untrusted.body, "");
+    EXPECT_EQ(secure.HandshakeFailures(1), 1);
+
+    ScopedTrustedCertificate trust(secure.CertificatePem());
+    const Result trusted = Fetch(secure.Port(), {.path = "/img", .flags = kSecureFlags});
+    EXPECT_TRUE(trusted.sent);
+    EXPECT_EQ(trusted.body, "picture");
+}
+
+// ---- cookies --------------------------------------------------------------------------
+
+TEST_F(InternetTest, WithoutNoCookiesEveryRequestSharesOneStore) {
+    server_.Route("/set", Reply(200, {}, {"Set-Cookie: shared=1; Path=/"}));
+    server_.Route("/check", Reply(200));
+    Fetch(server_.Port(), {.path = "/set"});
+    Fetch(server_.Port(), {.path = "/check"});
+    EXPECT_EQ(server_.LastRequest().Header("Cookie"), "shared=1");
+
+    Fetch(server_.Port(),
+          {.path = "/check", .headers = "Cookie: mine=2", .flags = kPlainFlags | FlagNoCookies});
+    EXPECT_EQ(server_.LastRequest().HeaderValues("Cookie"), std::vector<std::string>{"mine=2"});
+}
+
+TEST_F(InternetTest, WithNoCookiesNothingIsStored) {
+    server_.Route("/set", Reply(200, {}, {"Set-Cookie: kept=1; Path=/"}));
+    server_.Route("/check", Reply(200));
+    Fetch(server_.Port(), {.path = "/set", .flags = kPlainFlags | FlagNoCookies});
+    Fetch(server_.Port(), {.path = "/check"});
+    EXPECT_FALSE(server_.LastRequest().HasHeader("Cookie"));
+}
+
+// ---- raw headers ----------------------------------------------------------------------
+
+TEST_F(InternetTest, RawHeadersThatDoNotFitLeaveTheBufferAsItWas) {
+    server_.Route("/", Reply(200, "x", {"Set-Cookie: a=1", "set-cookie: b=2"}));
+    Handle* session = OpenSession("A", AccessDirect, std::nullopt, std::nullopt, 0);
+    Handle* connection = Connect(session, "127.0.0.1", server_.Port(), std::nullopt, std::nullopt,
+                                 ServiceHttp, 0, 0);
+    Handle* request = OpenRequest(connection, "GET", "/", "HTTP/1.1", std::nullopt, kPlainFlags, 0);
+    std::string buffer(200, ' ');
+    std::uint32_t length = 200;
+    EXPECT_FALSE(QueryResponseInfo(request, QueryRawHeadersCrlf, buffer.data(), &length, nullptr));
+    ASSERT_TRUE(SendRequest(request, "", ""));
+
+    const std::string expected =
+        "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nset-cookie: b=2\r\nContent-Length: 1\r\n\r\n";
+    length = static_cast<std::uint32_t>(expected.size());  // no room for the NUL
+    EXPECT_FALSE(QueryResponseInfo(request, QueryRawHeadersCrlf, buffer.data(), &length, nullptr));
+    EXPECT_EQ(length, expected.size() + 1);
+    EXPECT_EQ(buffer, std::string(200, ' '));
+    EXPECT_FALSE(QueryResponseInfo(request, 19, buffer.data(), &length, nullptr));
+
+    length = static_cast<std::uint32_t>(expected.size() + 1);
+    ASSERT_TRUE(QueryResponseInfo(request, QueryRawHeadersCrlf, buffer.data(), &length, nullptr));
+    EXPECT_EQ(length, expected.size());
+    EXPECT_EQ(buffer.substr(0, expected.size() + 2), expected + '\0' + ' ');
+    CloseHandle(request);
+    CloseHandle(connection);
+    CloseHandle(session);
+}
+
+TEST_F(InternetTest, AnOversizedHeaderBlockDoesNotFitTheRoutinesBuffer) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100; ++i) {
+        lines.push_back("X-Filler-" + std::to_string(i) + ": " + std::string(50, 'f'));
+    }
+    server_.Route("/big", Reply(200, "body", lines));
+    const Result result = Fetch(server_.Port(), {.path = "/big"});
+    EXPECT_TRUE(result.sent);
+    EXPECT_EQ(result.body, "body");
+    EXPECT_EQ(result.rawHeaders, "");  // Fetch's 5000-byte query failed
+}
+
+// ---- failures -------------------------------------------------------------------------
+
+TEST_F(InternetTest, UnreachableServersFailTheSendAndEveryLaterCall) {
+    const int refused = test_support::RefusedPort();
+    for (const std::string host : {"no-such-host.invalid", "127.0.0.1"}) {
+        Handle* session = OpenSession("A", AccessDirect, std::nullopt, std::nullopt, 0);
+        Handle* connection =
+            Connect(session, host, refused, std::nullopt, std::nullopt, ServiceHttp, 0, 0);
+        Handle* request =
+            OpenRequest(connection, "GET", "/", "HTTP/1.1", std::nullopt, kPlainFlags, 0);
+        ASSERT_NE(request, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(SendRequest(request, "Accept: */*", ""));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << host;
+        char buffer[16];
+        std::uint32_t read = 99;
+        EXPECT_FALSE(ReadResponse(request, buffer, sizeof buffer, &read));
+        EXPECT_EQ(read, 0u);
+        std::uint32_t length = sizeof buffer;
+        EXPECT_FALSE(QueryResponseInfo(request, QueryRawHeadersCrlf, buffer, &length, nullptr));
+        EXPECT_TRUE(CloseHandle(request));
+        EXPECT_TRUE(CloseHandle(connection));
+        EXPECT_TRUE(CloseHandle(session));
+    }
+}
+
+TEST_F(InternetTest, ACutBodyKeepsWhatArrivedAndTheReadThenFails) {
+    server_.Route("/cut", CloseMidBody(std::string(3000, 'c'), 10000));
+    const Result result = Fetch(server_.Port(), {.path = "/cut"});
+    EXPECT_TRUE(result.sent);
+    EXPECT_FALSE(result.readOk);
+    EXPECT_EQ(result.body, std::string(3000, 'c'));
+    EXPECT_EQ(result.rawHeaders, "HTTP/1.1 200 OK\r\nContent-Length: 10000\r\n\r\n");
+}
+
+TEST_F(InternetTest, HandlesOfTheWrongKindOrWithUnusableArgumentsAreRefused) {
+    EXPECT_FALSE(CloseHandle(nullptr));
+    EXPECT_EQ(OpenSession("A\r\nX: 1", AccessDirect, std::nullopt, std::nullopt, 0), nullptr);
+    EXPECT_EQ(OpenSession("A", AccessNamedProxy, std::nullopt, std::nullopt, 0), nullptr);
+    EXPECT_EQ(OpenSession("A", 42, std::nullopt, std::nullopt, 0), nullptr);
+    Handle* session = OpenSession("A", AccessDirect, std::nullopt, std::nullopt, 0);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(Connect(session, "", 80, std::nullopt, std::nullopt, ServiceHttp, 0, 0), nullptr);
+    EXPECT_EQ(Connect(session, "a/b", 80, std::nullopt, std::nullopt, ServiceHttp, 0, 0), nullptr);
+    EXPECT_EQ(Connect(session, "a", 70000, std::nullopt, std::nullopt, ServiceHttp, 0, 0), nullptr);
+    EXPECT_EQ(Connect(session, "a", 80, std::nullopt, std::nullopt, 1, 0, 0), nullptr);
+    Handle* connection = Connect(session, "a", 80, std::nullopt, std::nullopt, ServiceHttp, 0, 0);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(Connect(connection, "a", 80, std::nullopt, std::nullopt, ServiceHttp, 0, 0), nullptr);
+    EXPECT_EQ(OpenRequest(session, "GET", "/", "HTTP/1.1", std::nullopt, 0, 0), nullptr);
+    EXPECT_EQ(OpenRequest(connection, "GE T", "/", "HTTP/1.1", std::nullopt, 0, 0), nullptr);
+    EXPECT_EQ(OpenRequest(connection, "GET", "/\r\nX: 1", "HTTP/1.1", std::nullopt, 0, 0), nullptr);
+    EXPECT_FALSE(SendRequest(connection, "", ""));
+    EXPECT_TRUE(CloseHandle(session));  // a child outlives its parent harmlessly
+    Handle* request = OpenRequest(connection, "", "", "HTTP/1.1", std::nullopt, 0, 0);
+    EXPECT_NE(request, nullptr);
+    EXPECT_TRUE(CloseHandle(connection));
+    EXPECT_TRUE(CloseHandle(request));
+}
+
+TEST_F(InternetTest, PathBytesThatHttpDoesNotAllowAreEscaped) {
+    server_.Fallback(Reply(200, "ok"));
+    Fetch(server_.Port(), {.path = "/\xCD\xBC \xC6\xAC.jpg?x=1"});
+    EXPECT_EQ(server_.LastRequest().target, "/%CD%BC%20%C6%AC.jpg?x=1");
+}
+
+// ---- proxies --------------------------------------------------------------------------
+
+TEST_F(InternetTest, AnHttpOnlyProxyTakesPlainRequestsAndLeavesSecureOnesDirect) {
+    LoopbackServer proxy;
+    LoopbackServer secure({.tls = true});
+    ScopedTrustedCertificate trust(secure.CertificatePem());
+    proxy.Route("/img", Reply(200, "via proxy"));
+    secure.Route("/img", Reply(200, "direct"));
+    const std::string name = "http=" + proxy.HostPort();
+
+    const Result plain = Fetch(server_.Port(), {.path = "/img",
+                                                .headers = "Proxy-Authorization: Basic eDp5",
+                                                .accessType = AccessNamedProxy,
+                                                .proxy = name});
+    EXPECT_EQ(plain.body, "via proxy");
+    const auto recorded = proxy.LastRequest();
+    EXPECT_EQ(recorded.RequestLine(), "GET " + server_.Url("/img") + " HTTP/1.1");
+    EXPECT_EQ(recorded.Header("Proxy-Authorization"), "Basic eDp5");
+    EXPECT_EQ(server_.RequestCount(), 0u);
+
+    const Result direct = Fetch(secure.Port(), {.path = "/img",
+                                                .headers = "Proxy-Authorization: Basic eDp5",
+                                                .flags = kSecureFlags,
+                                                .accessType = AccessNamedProxy,
+                                                .proxy = name});
+    EXPECT_EQ(direct.body, "direct");
+    EXPECT_EQ(proxy.RequestCount(), 1u);
+    EXPECT_FALSE(secure.LastRequest().HasHeader("Proxy-Authorization"));
+}
+
+TEST_F(InternetTest, ABareProxyTakesSecureRequestsByConnect) {
+    LoopbackServer proxy;
+    LoopbackServer secure({.tls = true});
+    const Result result = Fetch(secure.Port(), {.path = "/img",
+                                                .flags = kSecureFlags,
+                                                .accessType = AccessNamedProxy,
+                                                .proxy = proxy.HostPort()});
+    EXPECT_FALSE(result.sent);  // the test proxy refuses the tunnel
+    const auto recorded = proxy.LastRequest();
+    EXPECT_EQ(recorded.RequestLine(), "CONNECT " + secure.HostPort() + " HTTP/1.1");
+    EXPECT_EQ(recorded.Header("User-Agent"), "Agent/1");
+    EXPECT_EQ(secure.ConnectionCount(), 0);
 }
 
 }  // namespace

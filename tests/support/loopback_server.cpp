@@ -171,6 +171,7 @@ class ServerState {
 
     mutable std::mutex mutex;
     std::condition_variable stopped;
+    mutable std::condition_variable counted;  // a handshake failure was counted
     bool stopping = false;
     std::map<std::string, Handler> routes;
     Handler fallback;
@@ -541,6 +542,7 @@ void ServerState::Serve(Connection& connection, int id) {
         if (SSL_accept(ssl) != 1) {
             std::lock_guard lock(mutex);
             ++handshakeFailures;
+            counted.notify_all();
             ready = false;
         }
     }
@@ -670,8 +672,10 @@ int LoopbackServer::ConnectionCount() const {
     return state_->connections;
 }
 
-int LoopbackServer::HandshakeFailures() const {
-    std::lock_guard lock(state_->mutex);
+int LoopbackServer::HandshakeFailures(int atLeast, std::chrono::milliseconds patience) const {
+    std::unique_lock lock(state_->mutex);
+    state_->counted.wait_for(lock, patience,
+                             [this, atLeast] { return state_->handshakeFailures >= atLeast; });
     return state_->handshakeFailures;
 }
 

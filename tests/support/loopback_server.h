@@ -149,8 +149,12 @@ class LoopbackServer {
     std::size_t RequestCount() const;
     RecordedRequest LastRequest() const;  // an empty record when there is none
     void ClearRequests();
-    int ConnectionCount() const;    // connections accepted (TLS: handshakes begun)
-    int HandshakeFailures() const;  // TLS handshakes that did not complete
+    int ConnectionCount() const;  // connections accepted (TLS: handshakes begun)
+    // TLS handshakes that did not complete. The server may learn of a failure
+    // just after the client has given up, so this waits up to `patience` for
+    // the count to reach `atLeast`.
+    int HandshakeFailures(int atLeast = 0,
+                          std::chrono::milliseconds patience = std::chrono::seconds(2)) const;
 
   private:
     std::unique_ptr<ServerState> state_;

@@ -1,0 +1,58 @@
+#include "app/download.h"
+
+#include "app/gallery_loader.h"
+#include "app/gallery_requests.h"
+#include "app/gallery_title.h"
+#include "app/image_signature.h"
+#include "app/preview.h"
+#include "app/safe_folder_name.h"
+#include "platform/files.h"
+#include "text/text_ops.h"
+
+namespace tavelloq {
+namespace {
+
+// Saves one row's image, when its page and its image arrive. The folder and the
+// title are read now: a load during the download redirects the rows after it.
+void DownloadRow(const GalleryUi& ui, int number, const Text& pageAddress) {
+    int status = 0;
+    const Text page = FetchGalleryPage(ui, pageAddress, &status);
+    if (status != 200) {
+        return;
+    }
+    const Text imageUrl = ImageUrlOfPage(ui, page);
+    const std::string file = platform::JoinPath(DownloadFolder(ui), NumberToText(number) + ".jpg");
+    const Bytes image = FetchGalleryImage(ui, imageUrl);
+    // An empty answer or an error page must not replace a good file.
+    if (HasImageSignature(image)) {
+        platform::WriteWholeFile(file, image);
+    }
+}
+
+}  // namespace
+
+std::string SiteFolder(const GalleryUi& ui) {
+    return platform::JoinPath(ui.programFolder(), "Murevo");
+}
+
+std::string DownloadFolder(const GalleryUi& ui) {
+    return platform::JoinPath(SiteFolder(ui),
+                              SafeFolderName(platform::FileSystemName(GalleryTitle.Get())));
+}
+
+void StartDownload(const GalleryUi& ui) {
+    LoadGallery(ui);
+    platform::CreateFolder(SiteFolder(ui));
+    platform::CreateFolder(DownloadFolder(ui));
+    ui.tasks.Start([&ui] { DownloadWorker(ui); });
+}
+
+void DownloadWorker(const GalleryUi& ui) {
+    const int rows = ui.超级列表框_图片列表.RowCount();
+    for (int number = 1; number <= rows; ++number) {
+        DownloadRow(ui, number, ui.超级列表框_图片列表.CellText(number - 1, 1));
+        platform::gui::WaitProcessingMessages(DownloadPauseMs);
+    }
+}
+
+}  // namespace tavelloq

@@ -1,0 +1,12 @@
+#pragma once
+// The program's messages to the user, in the program's code page.
+
+#include "text/text.h"
+
+namespace tavelloq {
+
+Text InvalidInputMessage();  // "请检查输入的内容是否规范"
+Text PageErrorMessage();     // "网页访问时出现错误"
+Text LastImageMessage();     // "已经是最后一张图片了"
+
+}  // namespace tavelloq

@@ -1,0 +1,105 @@
+#include "tests/app/gallery_site.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
+#include <utility>
+
+namespace tavelloq::test {
+
+using test_support::Exchange;
+using test_support::Handler;
+using test_support::Reply;
+using test_support::Response;
+
+std::string JpegImage(int seed) {
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((seed * 47) % 360, 200, 80 + (seed * 13) % 170));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes.toStdString();
+}
+
+GallerySite::GallerySite() {
+    // Whatever no route takes is a missing page.
+    pages.Fallback(Timed(Reply(404, "<html>not found</html>"), &pageLog_));
+    images.Fallback(Timed(Reply(404, "<html>not found</html>"), &imageLog_));
+}
+
+std::string GallerySite::PagePath(const std::string& code, int page) const {
+    return page == 1 ? "/item/" + code + ".html"
+                     : "/item/" + code + "_" + std::to_string(page) + ".html";
+}
+
+std::string GallerySite::ImagePath(const std::string& code, int page) const {
+    return "/img/" + code + "/" + std::to_string(page) + ".jpg";
+}
+
+std::string GallerySite::PageHtml(const std::string& title, const std::string& countText,
+                                  const std::string& imageUrl, int page) const {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + " 第" +
+           std::to_string(page) + "页</title></head>\n<body><h1>" + title +
+           "</h1>\n<p>图片数量： " + countText +
+           "张</p>\n<div><img src=\"/static/logo.png\" alt=\"logo\"></div>\n"
+           "<div class=\"photo\"><img src=\"" +
+           imageUrl + "\" alt=\"" + title + " " + std::to_string(page) +
+           "\"></div>\n</body></html>\n";
+}
+
+void GallerySite::AddGallery(const std::string& code, const std::string& title, int pageCount,
+                             const std::string& countText) {
+    const std::string count = countText.empty() ? std::to_string(pageCount) : countText;
+    for (int page = 1; page <= pageCount; ++page) {
+        std::string image;
+        {
+            std::lock_guard lock(mutex_);
+            image = JpegImage(nextSeed_++);
+            images_[code + "/" + std::to_string(page)] = image;
+        }
+        SetPage(PagePath(code, page),
+                test_support::Response(
+                    200, PageHtml(title, count, ImageBase() + ImagePath(code, page), page),
+                    {"Content-Type: text/html; charset=utf-8"}));
+        SetImage(ImagePath(code, page),
+                 test_support::Response(200, image, {"Content-Type: image/jpeg"}));
+    }
+}
+
+std::string GallerySite::ImageOf(const std::string& code, int page) const {
+    std::lock_guard lock(mutex_);
+    const auto image = images_.find(code + "/" + std::to_string(page));
+    return image == images_.end() ? std::string() : image->second;
+}
+
+void GallerySite::SetPage(const std::string& path, Response response) {
+    pages.Route(path, Timed(Reply(std::move(response)), &pageLog_));
+}
+
+void GallerySite::SetImage(const std::string& path, Response response) {
+    images.Route(path, Timed(Reply(std::move(response)), &imageLog_));
+}
+
+std::vector<TimedRequest> GallerySite::PageRequests() const {
+    std::lock_guard lock(mutex_);
+    return pageLog_;
+}
+
+std::vector<TimedRequest> GallerySite::ImageRequests() const {
+    std::lock_guard lock(mutex_);
+    return imageLog_;
+}
+
+Handler GallerySite::Timed(Handler handler, std::vector<TimedRequest>* log) {
+    return [this, handler = std::move(handler), log](Exchange& exchange) {
+        {
+            std::lock_guard lock(mutex_);
+            log->push_back({exchange.request.Path(), std::chrono::steady_clock::now()});
+        }
+        handler(exchange);
+    };
+}
+
+}  // namespace tavelloq::test

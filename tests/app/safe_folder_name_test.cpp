@@ -1,0 +1,56 @@
+#include "app/safe_folder_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavelloq {
+namespace {
+
+struct NameCase {
+    std::string title;
+    std::string expected;
+};
+
+TEST(SafeFolderName, MakesOneHarmlessName) {
+    const NameCase cases[] = {
+        {"", ""},  // no folder of its own: the files go to the site folder
+        {"Plain title 1", "Plain title 1"},
+        {"\xE6\xB5\xB7\xE8\xBE\xB9", "\xE6\xB5\xB7\xE8\xBE\xB9"},  // Chinese stays as it is
+        {"../../x", ".._.._x"},
+        {"/etc", "_etc"},
+        {"a/b", "a_b"},
+        {"..\\..\\x", ".._.._x"},
+        {"<>:\"|?*", "_______"},
+        {std::string("a\0b", 3), "a_b"},
+        {"tab\tnew\nline\x7F", "tab_new_line_"},
+        {".", "_"},
+        {"..", "_"},
+        {"...", "_"},
+        {"   ", "_"},
+        {"name. . ", "name"},
+        {" leading stays", " leading stays"},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(SafeFolderName(c.title), c.expected) << "title: " << c.title;
+    }
+}
+
+TEST(SafeFolderName, CutsLongTitlesAtACharacterBoundary) {
+    EXPECT_EQ(SafeFolderName(std::string(500, 'a')), std::string(MaxFolderNameBytes, 'a'));
+
+    // 3-byte characters: 200 is not a multiple of 3, so the cut falls back to 198.
+    std::string chinese;
+    for (int i = 0; i < 100; ++i) {
+        chinese += "\xE5\x9B\xBE";
+    }
+    const std::string name = SafeFolderName(chinese);
+    EXPECT_EQ(name.size(), 198u);
+    EXPECT_EQ(name, chinese.substr(0, 198));
+
+    // A cut that ends in dots drops them as well.
+    EXPECT_EQ(SafeFolderName(std::string(199, 'a') + "...b"), std::string(199, 'a'));
+}
+
+}  // namespace
+}  // namespace tavelloq
