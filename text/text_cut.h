@@ -29,6 +29,7 @@ struct TextBeforeOptions {
 
 // All of `source` (from its first byte) before the first `delimiter` at or after
 // `start`; empty when it is missing.
-Text TextBefore(std::string_view source, std::string_view delimiter, TextBeforeOptions options = {});
+Text TextBefore(std::string_view source, std::string_view delimiter,
+                TextBeforeOptions options = {});
 
 }  // namespace tavelloq

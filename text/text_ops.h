@@ -6,7 +6,9 @@
 // - Positions are 1-based byte positions; "not found" is -1.
 // - Text is code page 936: a byte of 0x80 or above leads a double-byte character.
 //   Searches, splits and replacements only match at character starts.
-// - Letter case is folded for the ASCII letters only, and only when asked for.
+// - Letter case is folded for the ASCII letters only, and only when asked for; the
+//   second byte of a double-byte character is always compared exactly, even where it
+//   has the value of an ASCII letter.
 
 #include <optional>
 #include <string_view>
@@ -21,11 +23,14 @@ struct SearchOptions {
 };
 
 // Position of the first match of `part` at or after `options.start`, or -1.
-// An empty `part` is found at position 1 whenever the searched region is not empty.
+// An empty `part` is found at position 1 (not at `start`) whenever the searched
+// region is not empty.
 int Find(std::string_view text, std::string_view part, SearchOptions options = {});
 
 struct BackwardSearchOptions {
-    std::optional<int> start;  // the match must lie wholly before it; default: the whole text
+    // The match must lie wholly before it; 1 or less finds nothing; default, or beyond
+    // the end: the whole text.
+    std::optional<int> start{};
     bool ignoreCase = false;
 };
 
@@ -40,7 +45,7 @@ Text Right(std::string_view text, int count);
 Text Middle(std::string_view text, int position, int count);
 
 struct SplitOptions {
-    std::optional<int> maxCount;  // at most this many pieces; 0 or less gives no pieces
+    std::optional<int> maxCount{};  // at most this many pieces; 0 or less gives no pieces
 };
 
 // Pieces of `text` between the delimiters. Empty text gives no pieces; an empty
@@ -49,8 +54,8 @@ struct SplitOptions {
 TextArray Split(std::string_view text, std::string_view delimiter = ",", SplitOptions options = {});
 
 struct ReplaceOptions {
-    int start = 1;               // the text before it is copied unchanged
-    std::optional<int> count;    // how many replacements at most; default: all
+    int start = 1;               // the text before it is copied unchanged; 0 or less counts as 1
+    std::optional<int> count{};  // how many replacements at most; default: all; 0 or less: none
     bool caseSensitive = false;  // false: ASCII letter case is ignored
 };
 
@@ -68,12 +73,15 @@ Text RemoveSpaces(std::string_view text);
 Text ToUpper(std::string_view text);
 Text ToLower(std::string_view text);
 
-// Optional leading spaces and sign, then decimal digits up to the first other
-// character; no digits gives 0. Saturates at the limits of a 32-bit integer.
+// Optional leading spaces (ASCII and full-width, as for Trim) and sign, then decimal
+// digits up to the first other character; no digits gives 0. Saturates at the limits
+// of a 32-bit integer.
 int IntegerValue(std::string_view text);
 
 // The shortest text of a number with up to 13 significant digits, without a
-// fraction for whole numbers: 2, 10, 72, 0.5, -3.25.
+// fraction for whole numbers: 2, 10, 72, 0.5, -3.25. Whole numbers below 10^15 in
+// magnitude are written with all their digits and no exponent; larger or tiny values
+// may get one (1e+20). Infinities and NaN give "inf", "-inf" and "nan".
 Text NumberToText(double value);
 
 // True when `text` contains `part` (the search rules above).

@@ -17,24 +17,24 @@ class HttpRequestObject;
 // The options in their documented order. In/out and out parameters are pointers;
 // a null pointer means "not given" (the routine then works on a temporary).
 struct WinHttpOptions {
-    int method = 0;                    // index into GET POST HEAD PUT OPTIONS DELETE TRACE CONNECT
-    std::string_view postText;         // body as text, sent when postBytes is empty
-    Text* cookies = nullptr;           // in/out; given (even empty) sends a Cookie header
-    Text* returnedCookies = nullptr;   // out: cookies of the response
-    Text* headers = nullptr;           // in/out: completed and normalised in place
-    Text* responseHeaders = nullptr;   // out: all response header lines
-    int* status = nullptr;             // out: HTTP status, 0 after a failure
-    bool noRedirect = false;           // true: the first 3xx is the response
-    std::string_view postBytes;        // body as bytes; sent instead of postText when not empty
-    std::string_view proxy;            // proxy server; empty: none
-    int timeout = 0;                   // seconds for each time-out; < 1: 15; -1: the object's own
-    std::string_view proxyUser;
-    std::string_view proxyPassword;
-    std::optional<int> proxyAuthMode;  // 1 (the default): Basic proxy authorization
+    int method = 0;                   // index into GET POST HEAD PUT OPTIONS DELETE TRACE CONNECT
+    std::string_view postText{};      // body as text, sent when postBytes is empty
+    Text* cookies = nullptr;          // in/out; given (even empty) sends a Cookie header
+    Text* returnedCookies = nullptr;  // out: cookies of the response
+    Text* headers = nullptr;          // in/out: completed and normalised in place
+    Text* responseHeaders = nullptr;  // out: all response header lines
+    int* status = nullptr;            // out: HTTP status, 0 after a failure
+    bool noRedirect = false;          // true: the first 3xx is the response
+    std::string_view postBytes{};     // body as bytes; sent instead of postText when not empty
+    std::string_view proxy{};         // proxy server; empty: none
+    int timeout = 0;                  // seconds for each time-out; < 1: 15; -1: the object's own
+    std::string_view proxyUser{};
+    std::string_view proxyPassword{};
+    std::optional<int> proxyAuthMode{};  // 1 (the default): Basic proxy authorization
     platform::HttpRequestObject* requestObject = nullptr;  // borrowed object instead of a new one
-    std::optional<bool> mergeCookies;     // default true
-    std::optional<bool> completeHeaders;  // default true
-    std::optional<bool> normaliseCase;    // default true
+    std::optional<bool> mergeCookies{};                    // default true
+    std::optional<bool> completeHeaders{};                 // default true
+    std::optional<bool> normaliseCase{};                   // default true
 };
 
 // One request; returns the response body as delivered (empty on any failure).

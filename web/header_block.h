@@ -22,4 +22,12 @@ Text NormaliseHeaderCase(std::string_view block);
 // The first byte upper-cased when it is an ASCII letter; the rest unchanged.
 Text CapitaliseFirst(std::string_view word);
 
+// `text` with CR and LF written as %0D and %0A, so that a header value built from
+// an address stays one line (the request objects escape the address the same way).
+Text EscapeLineBreaks(std::string_view text);
+
+// True when `text` holds a CR or LF byte anywhere (bytes, not characters: what
+// matters is what reaches the wire).
+bool HasLineBreak(std::string_view text);
+
 }  // namespace tavelloq

@@ -1,0 +1,343 @@
+#include "web/fetch_winhttp.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/http_request.h"
+#include "tests/support/loopback_server.h"
+#include "tests/web/fetch_test_helpers.h"
+
+namespace tavelloq {
+namespace {
+
+using fetch_test::CallerLines;
+using test_support::LoopbackServer;
+using test_support::Reply;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr std::string_view DefaultUserAgentLine =
+    "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+
+class WinHttpFetch : public testing::Test {
+  protected:
+    LoopbackServer server;
+};
+
+TEST_F(WinHttpFetch, PageRequestSendsTheCallersLinesCapitalisedAndAddsNone) {
+    server.Route("/item/1.html", Reply(200, "<h1>t</h1>"));
+    const std::string referer = server.Url("/item/7284.html");
+    Text headers =
+        "user-agent:+Mozilla/5.var+(Windows)\r\naccept:+image/webp,*/*;q=0.8\r\nreferer:" +
+        referer + "\r\naccept-language:+zh-CN,zh;q=0.9";
+    int status = 0;
+
+    const Bytes body =
+        FetchViaWinHttp(server.Url("/item/1.html"), {.headers = &headers, .status = &status});
+
+    EXPECT_EQ(body, "<h1>t</h1>");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(headers,
+              "User-Agent:+Mozilla/5.var+(Windows)\r\nAccept:+image/webp,*/*;q=0.8\r\n"
+              "Referer:" +
+                  referer + "\r\nAccept-Language:+zh-CN,zh;q=0.9");
+    const auto request = server.LastRequest();
+    EXPECT_EQ(request.RequestLine(), "GET /item/1.html HTTP/1.1");
+    EXPECT_THAT(CallerLines(request),
+                ElementsAre("User-Agent: +Mozilla/5.var+(Windows)", "Accept: +image/webp,*/*;q=0.8",
+                            "Referer: " + referer, "Accept-Language: +zh-CN,zh;q=0.9"));
+}
+
+TEST_F(WinHttpFetch, EmptyBlockIsCompletedWithTheFourDefaultLines) {
+    server.Route("/a", Reply(200, "ok"));
+    const std::string url = server.Url("/a");
+    const std::vector<std::string> defaults = {"Accept: */*", "Referer: " + url,
+                                               "Accept-Language: zh-cn",
+                                               std::string(DefaultUserAgentLine)};
+
+    Text normalised;
+    FetchViaWinHttp(url, {.headers = &normalised});
+    EXPECT_EQ(normalised,
+              defaults[0] + "\r\n" + defaults[1] + "\r\n" + defaults[2] + "\r\n" + defaults[3]);
+    EXPECT_EQ(CallerLines(server.LastRequest()), defaults);
+
+    Text raw;
+    FetchViaWinHttp(url, {.headers = &raw, .normaliseCase = false});
+    EXPECT_EQ(raw, "\r\n" + normalised);  // the leading empty line is skipped when applied
+    EXPECT_EQ(CallerLines(server.LastRequest()), defaults);
+}
+
+TEST_F(WinHttpFetch, WithoutCompletionAnEmptyBlockSetsNothingAndTheObjectsDefaultsApply) {
+    server.Route("/a", Reply(200, "ok"));
+    Text headers;
+    FetchViaWinHttp(server.Url("/a"),
+                    {.headers = &headers, .completeHeaders = false, .normaliseCase = false});
+    EXPECT_EQ(headers, "");
+    EXPECT_THAT(CallerLines(server.LastRequest()),
+                ElementsAre("User-Agent: Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)",
+                            "Accept: */*"));
+}
+
+TEST_F(WinHttpFetch, MethodIndexPicksTheVerbAndOutOfRangeMeansGet) {
+    server.Route("/m", Reply(200, "body"));
+    struct Case {
+        int method;
+        const char* verb;
+        bool contentTypeAdded;
+    };
+    const Case cases[] = {{0, "GET", false},   {1, "POST", true},     {2, "HEAD", false},
+                          {3, "PUT", false},   {4, "OPTIONS", false}, {5, "DELETE", false},
+                          {6, "TRACE", false}, {8, "GET", false},     {-1, "GET", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Text headers;
+        int status = 0;
+        const Bytes body = FetchViaWinHttp(
+            server.Url("/m"), {.method = c.method, .headers = &headers, .status = &status});
+        EXPECT_EQ(status, 200);
+        EXPECT_EQ(body, std::string(c.verb) == "HEAD" ? "" : "body");
+        const auto request = server.LastRequest();
+        EXPECT_EQ(request.method, c.verb);
+        EXPECT_EQ(Contains(headers, "Content-Type: application/x-www-form-urlencoded"),
+                  c.contentTypeAdded);
+        EXPECT_EQ(request.HasHeader("Content-Type"), c.contentTypeAdded);
+    }
+}
+
+TEST_F(WinHttpFetch, PostSendsTextBodyAndBytesTakePrecedence) {
+    server.Route("/p", Reply(200));
+    FetchViaWinHttp(server.Url("/p"), {.method = 1, .postText = "a=1&b=2"});
+    EXPECT_EQ(server.LastRequest().body, "a=1&b=2");
+
+    const std::string bytes("x\0y\xFFz", 5);
+    FetchViaWinHttp(server.Url("/p"), {.method = 1, .postText = "ignored", .postBytes = bytes});
+    EXPECT_EQ(server.LastRequest().body, bytes);
+
+    FetchViaWinHttp(server.Url("/p"), {.method = 0, .postText = "never with GET"});
+    EXPECT_EQ(server.LastRequest().body, "");
+}
+
+TEST_F(WinHttpFetch, PresenceTestsAreCaseInsensitiveSubstringSearches) {
+    server.Route("/a", Reply(200));
+    Text headers = "X-Accept: 1\r\naccept-language: en";
+    FetchViaWinHttp(server.Url("/a"), {.headers = &headers});
+    EXPECT_EQ(headers, "X-Accept: 1\r\nAccept-Language: en\r\nReferer: " + server.Url("/a") +
+                           "\r\n" + std::string(DefaultUserAgentLine));
+}
+
+TEST_F(WinHttpFetch, OnlyTheExactConnectionKeepAliveLineOfSeveralIsSkipped) {
+    server.Route("/c", Reply(200));
+    struct Case {
+        const char* block;
+        std::vector<std::string> connection;  // what arrives
+    };
+    const Case cases[] = {
+        {"Connection: keep-alive\r\nX-A: 1", {}},
+        {"Connection: Keep-Alive\r\nX-A: 1", {"Keep-Alive"}},
+        {"connection: keep-alive\r\nX-A: 1", {"keep-alive"}},  // the name is compared exactly too
+        {"Connection: keep-alive", {"keep-alive"}},            // a single line is always set
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        Text headers = c.block;
+        FetchViaWinHttp(server.Url("/c"),
+                        {.headers = &headers, .completeHeaders = false, .normaliseCase = false});
+        EXPECT_EQ(server.LastRequest().HeaderValues("Connection"), c.connection);
+    }
+}
+
+TEST_F(WinHttpFetch, RedirectsAreFollowedUnlessSwitchedOff) {
+    server.Route("/from", test_support::RedirectTo(302, "/to"));
+    server.Route("/to", Reply(200, "final"));
+    int status = 0;
+    Text responseHeaders;
+    EXPECT_EQ(FetchViaWinHttp(server.Url("/from"), {.status = &status}), "final");
+    EXPECT_EQ(status, 200);
+
+    EXPECT_EQ(FetchViaWinHttp(
+                  server.Url("/from"),
+                  {.responseHeaders = &responseHeaders, .status = &status, .noRedirect = true}),
+              "");
+    EXPECT_EQ(status, 302);
+    EXPECT_THAT(responseHeaders, HasSubstr("Location: /to\r\n"));
+    EXPECT_EQ(server.LastRequest().Path(), "/from");
+}
+
+TEST_F(WinHttpFetch, ResponseHeadersAndReturnedCookies) {
+    server.Route("/set", Reply(200, "x",
+                               {"Set-Cookie: a=1; path=/", "Set-Cookie: b=2", "set-cookie: c=3",
+                                "X-Other: Set-Cookie: d=4"}));
+    Text responseHeaders;
+    Text returned = "stale";
+    FetchViaWinHttp(server.Url("/set"),
+                    {.returnedCookies = &returned, .responseHeaders = &responseHeaders});
+    EXPECT_EQ(returned, "a=1; b=2");
+    EXPECT_THAT(responseHeaders, HasSubstr("Set-Cookie: b=2\r\nset-cookie: c=3\r\n"));
+    EXPECT_EQ(Right(responseHeaders, 4), "\r\n\r\n");
+    EXPECT_FALSE(Contains(responseHeaders, "HTTP/1.1"));  // no status line
+
+    server.Route("/none", Reply(200, "x"));
+    FetchViaWinHttp(server.Url("/none"), {.returnedCookies = &returned});
+    EXPECT_EQ(returned, "");
+}
+
+TEST_F(WinHttpFetch, GivenCookiesAreSentAndMergedWithTheReturnedOnes) {
+    server.Route("/set", Reply(200, "x", {"Set-Cookie: a=1; path=/", "Set-Cookie: b=2"}));
+
+    Text cookies = "Cookie: b=0; d=4";
+    Text returned;
+    FetchViaWinHttp(server.Url("/set"), {.cookies = &cookies, .returnedCookies = &returned});
+    EXPECT_EQ(server.LastRequest().HeaderValues("Cookie"), std::vector<std::string>{"b=0; d=4"});
+    EXPECT_EQ(returned, "a=1; b=2; d=4");
+    EXPECT_EQ(cookies, "a=1; b=2; d=4");
+
+    cookies = "cookie: b=0; d=4";
+    FetchViaWinHttp(server.Url("/set"),
+                    {.cookies = &cookies, .returnedCookies = &returned, .mergeCookies = false});
+    EXPECT_EQ(returned, "a=1; b=2");
+    EXPECT_EQ(cookies, " b=0; d=4");  // "Cookie:" removed, nothing else trimmed
+}
+
+TEST_F(WinHttpFetch, CookieHeaderOnlyWhenCookiesAreGiven) {
+    server.Route("/c", Reply(200));
+    Text empty;
+    FetchViaWinHttp(server.Url("/c"), {.cookies = &empty});
+    EXPECT_EQ(server.LastRequest().HeaderValues("Cookie"), std::vector<std::string>{""});
+
+    FetchViaWinHttp(server.Url("/c"));
+    EXPECT_FALSE(server.LastRequest().HasHeader("Cookie"));
+}
+
+TEST_F(WinHttpFetch, ProxyGetsTheAbsoluteRequestAndBasicCredentials) {
+    LoopbackServer proxy;
+    proxy.Route("/target", Reply(200, "via proxy"));
+    const std::string url = "http://origin.invalid/target";
+
+    EXPECT_EQ(
+        FetchViaWinHttp(url, {.proxy = proxy.HostPort(), .proxyUser = "u", .proxyPassword = "p"}),
+        "via proxy");
+    auto request = proxy.LastRequest();
+    EXPECT_EQ(request.RequestLine(), "GET http://origin.invalid/target HTTP/1.1");
+    EXPECT_EQ(request.Header("Proxy-Authorization"), "Basic dTpw");
+
+    FetchViaWinHttp(
+        url,
+        {.proxy = proxy.HostPort(), .proxyUser = "user", .proxyPassword = "", .proxyAuthMode = 1});
+    EXPECT_EQ(proxy.LastRequest().Header("Proxy-Authorization"), "Basic dXNlcjo=");
+
+    FetchViaWinHttp(
+        url,
+        {.proxy = proxy.HostPort(), .proxyUser = "u", .proxyPassword = "p", .proxyAuthMode = 0});
+    EXPECT_FALSE(proxy.LastRequest().HasHeader("Proxy-Authorization"));
+    EXPECT_EQ(proxy.RequestCount(), 3u);
+
+    // Credentials without a proxy go nowhere.
+    server.Route("/direct", Reply(200, "direct"));
+    EXPECT_EQ(FetchViaWinHttp(server.Url("/direct"), {.proxyUser = "u", .proxyPassword = "p"}),
+              "direct");
+    EXPECT_FALSE(server.LastRequest().HasHeader("Proxy-Authorization"));
+}
+
+TEST_F(WinHttpFetch, CreationFailureWritesNothingAndSendsNothing) {
+    Text headers = "mine";
+    Text responseHeaders = "old";
+    Text cookies = "Cookie: a=1";
+    int status = 77;
+    const platform::ScopedRequestObjectCreationFailure failing;
+    EXPECT_EQ(FetchViaWinHttp(server.Url("/a"), {.cookies = &cookies,
+                                                 .headers = &headers,
+                                                 .responseHeaders = &responseHeaders,
+                                                 .status = &status}),
+              "");
+    EXPECT_EQ(headers, "mine");
+    EXPECT_EQ(responseHeaders, "old");
+    EXPECT_EQ(cookies, "Cookie: a=1");
+    EXPECT_EQ(status, 77);
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(WinHttpFetch, BorrowedObjectIsUsedAndStaysWithItsOwner) {
+    server.Route("/set", Reply(200, "one", {"Set-Cookie: s=1; path=/"}));
+    server.Route("/check", Reply(200, "two"));
+    const platform::ScopedRequestThread thread;
+    auto object = platform::CreateHttpRequestObject();
+    ASSERT_NE(object, nullptr);
+
+    EXPECT_EQ(FetchViaWinHttp(server.Url("/set"), {.requestObject = object.get()}), "one");
+    EXPECT_EQ(object->Status(), 200);
+    // The object's own cookie store shows that the second call used it again.
+    EXPECT_EQ(FetchViaWinHttp(server.Url("/check"), {.requestObject = object.get()}), "two");
+    EXPECT_EQ(server.LastRequest().Header("Cookie"), "s=1");
+    // A fresh object has no such cookie.
+    FetchViaWinHttp(server.Url("/check"));
+    EXPECT_FALSE(server.LastRequest().HasHeader("Cookie"));
+}
+
+TEST_F(WinHttpFetch, FailedRequestsGiveEmptyBodyEmptyHeadersAndStatusZero) {
+    LoopbackServer tls({.tls = true});
+    tls.Route("/x", Reply(200, "secret"));
+    server.Route("/stall", test_support::StallFor(std::chrono::seconds(10)));
+    const std::string urls[] = {
+        "http://nonexistent.invalid/",
+        "http://127.0.0.1:" + std::to_string(fetch_test::RefusingPort()) + "/",
+        server.Url("/stall"),
+        tls.Url("/x"),
+    };
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        Text responseHeaders = "old";
+        Text returned = "old";
+        Text cookies = "k=1";
+        int status = 77;
+        const auto started = std::chrono::steady_clock::now();
+        const Bytes body = FetchViaWinHttp(url, {.cookies = &cookies,
+                                                 .returnedCookies = &returned,
+                                                 .responseHeaders = &responseHeaders,
+                                                 .status = &status,
+                                                 .timeout = 1});
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(body, "");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(responseHeaders, "");
+        EXPECT_EQ(returned, "k=1");  // the merge of the given cookies with nothing
+    }
+    EXPECT_TRUE(fetch_test::Eventually([&] { return tls.HandshakeFailures() == 1; }));
+}
+
+TEST_F(WinHttpFetch, TruncatedBodyKeepsWhatArrived) {
+    server.Route("/cut", test_support::CloseMidBody("first part", 1000));
+    int status = 0;
+    EXPECT_EQ(FetchViaWinHttp(server.Url("/cut"), {.status = &status, .timeout = 1}), "first part");
+    EXPECT_EQ(status, 200);
+}
+
+TEST_F(WinHttpFetch, ControlBytesInAddressOrCookiesInjectNoHeader) {
+    server.Fallback(Reply(200, "fallback"));
+    server.Route("/p", Reply(200, "p"));
+    FetchViaWinHttp(server.Url("/p\r\nX-Injected: 1"));
+    Text cookies = "a=1\r\nX-Injected: 2";
+    FetchViaWinHttp(server.Url("/p"), {.cookies = &cookies});
+    Text headers = "X-A: 1\nX-Injected: 3";  // one line: CR LF is the only line break
+    FetchViaWinHttp(server.Url("/p"), {.headers = &headers, .completeHeaders = false});
+    for (const auto& request : server.Requests()) {
+        EXPECT_FALSE(request.HasHeader("X-Injected")) << request.head;
+        EXPECT_FALSE(Contains(request.head, "\nX-Injected")) << request.head;
+    }
+}
+
+TEST_F(WinHttpFetch, LargeBinaryBodyArrivesIntact) {
+    constexpr std::size_t size = 50u * 1000 * 1000;
+    server.Route("/big", test_support::PatternBody(size));
+    int status = 0;
+    const Bytes body = FetchViaWinHttp(server.Url("/big"), {.status = &status});
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body.size(), size);
+    EXPECT_TRUE(test_support::MatchesPattern(body));
+}
+
+}  // namespace
+}  // namespace tavelloq
