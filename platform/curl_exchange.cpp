@@ -1,4 +1,5 @@
 #include "platform/curl_exchange.h"
+#include "platform/large_buffer.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr long kPollMs = 50;                          // how often time limits are checked
 constexpr long kCurlBufferBytes = 64 * 1024;          // curl's receive buffer
-constexpr std::size_t kHeldBodyBytes = 256 * 1024;    // body bytes held for a piecewise reader
+constexpr std::size_t kHeldBodyBytes = 1024 * 1024;   // body bytes held for a piecewise reader
 constexpr std::size_t kMaxReserveBytes = 512u << 20;  // trust a Content-Length this far
 
 bool IsFollowedRedirect(int status) {
@@ -362,8 +363,8 @@ std::size_t Exchange::Hop::Read(char* out, std::size_t size) {
 void Exchange::Hop::ReadAll(std::string& out) {
     const curl_off_t length = ContentLength();
     if (length > 0) {
-        out.reserve(out.size() +
-                    std::min<std::size_t>(static_cast<std::size_t>(length), kMaxReserveBytes));
+        ReserveBytes(out,
+                     std::min<std::size_t>(static_cast<std::size_t>(length), kMaxReserveBytes));
     }
     out.append(held_, readFrom_);
     held_.clear();

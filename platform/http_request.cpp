@@ -1,5 +1,7 @@
 #include "platform/http_request.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include "platform/curl_exchange.h"
@@ -187,6 +189,10 @@ bool HttpRequestObject::Send(std::string_view body) {
 
 const std::string& HttpRequestObject::ResponseBody() const {
     return state_->body;
+}
+
+std::string HttpRequestObject::TakeResponseBody() {
+    return std::exchange(state_->body, std::string());
 }
 
 std::string HttpRequestObject::GetAllResponseHeaders() const {

@@ -88,6 +88,9 @@ class HttpRequestObject {
     bool Send(std::string_view body = {});
 
     const std::string& ResponseBody() const;
+    // Moves the body out (ResponseBody() is empty afterwards): for an owner that
+    // needs the body once and should not pay for a copy of a large one.
+    std::string TakeResponseBody();
     // Header lines of the final response without the status line, each ended
     // by CR LF, then an empty line; empty before a successful Send.
     std::string GetAllResponseHeaders() const;

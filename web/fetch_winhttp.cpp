@@ -170,7 +170,8 @@ Bytes FetchViaWinHttp(std::string_view url, const WinHttpOptions& options) {
 
     object->Send(options.postBytes.empty() ? options.postText : options.postBytes);
 
-    Bytes body = object->ResponseBody();
+    // An object of our own gives its body up; a borrowed one keeps it for its owner.
+    Bytes body = createdObject ? createdObject->TakeResponseBody() : object->ResponseBody();
     responseHeaders = object->GetAllResponseHeaders();
     status = object->Status();
 

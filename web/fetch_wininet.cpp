@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/internet.h"
+#include "platform/large_buffer.h"
 #include "text/text_cut.h"
 #include "text/text_ops.h"
 #include "web/cookies.h"
@@ -66,7 +67,7 @@ void CompleteHeaders(Text& headers, std::string_view url, std::string_view cooki
 // sizes the buffer up front, so that a large body is not copied while it grows.
 Bytes ReadBody(net::Handle* request, std::size_t expectedSize) {
     Bytes body;
-    body.reserve(expectedSize);
+    platform::ReserveBytes(body, expectedSize);
     for (;;) {
         std::array<char, ReadPieceSize> piece{};
         std::uint32_t count = 0;

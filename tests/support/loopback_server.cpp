@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <list>
 #include <map>
 #include <mutex>
@@ -295,6 +297,46 @@ Handler CloseMidBody(std::string bodyStart, std::size_t declaredLength) {
     };
 }
 
+namespace {
+
+// PatternByte(i) is PatternBlock()[i % 64 KiB] XOR the number of the 64 KiB block:
+// a hash within a block catches shifted bytes, the block number catches lost or
+// doubled blocks, and a block is made eight bytes at a time.
+constexpr std::size_t kPatternBlockBytes = 64 * 1024;
+
+const std::array<unsigned char, kPatternBlockBytes>& PatternBlock() {
+    static const auto block = [] {
+        std::array<unsigned char, kPatternBlockBytes> bytes{};
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] =
+                static_cast<unsigned char>((static_cast<std::uint32_t>(i) * 2654435761u) >> 24);
+        }
+        return bytes;
+    }();
+    return block;
+}
+
+// Sets `out` to the `count` pattern bytes from `offset` on, which lie in one block.
+void FillPattern(std::size_t offset, std::size_t count, std::string& out) {
+    const auto& block = PatternBlock();
+    const std::size_t start = offset % kPatternBlockBytes;
+    const auto blockNumber = static_cast<unsigned char>(offset / kPatternBlockBytes);
+    const std::uint64_t mask = blockNumber * 0x0101010101010101ull;
+    out.resize(count);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {  // eight bytes at a time
+        std::uint64_t word;
+        std::memcpy(&word, block.data() + start + i, 8);
+        word ^= mask;
+        std::memcpy(out.data() + i, &word, 8);
+    }
+    for (; i < count; ++i) {
+        out[i] = static_cast<char>(block[start + i] ^ blockNumber);
+    }
+}
+
+}  // namespace
+
 Handler PatternBody(std::size_t length) {
     return [length](Exchange& exchange) {
         if (!exchange.WriteRaw("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
@@ -304,12 +346,9 @@ Handler PatternBody(std::size_t length) {
             return;
         }
         std::string piece;
-        for (std::size_t offset = 0; offset < length;) {
-            const std::size_t count = std::min<std::size_t>(length - offset, 64 * 1024);
-            piece.resize(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                piece[i] = PatternByte(offset + i);
-            }
+        for (std::size_t offset = 0; offset < length;) {  // whole blocks, the last one cut short
+            const std::size_t count = std::min(length - offset, kPatternBlockBytes);
+            FillPattern(offset, count, piece);
             if (!exchange.WriteRaw(piece)) {
                 return;
             }
@@ -319,15 +358,22 @@ Handler PatternBody(std::size_t length) {
 }
 
 char PatternByte(std::size_t index) {
-    const std::uint64_t mixed = static_cast<std::uint64_t>(index) * 0x9E3779B97F4A7C15ull;
-    return static_cast<char>(static_cast<unsigned char>(mixed >> 56));
+    return static_cast<char>(
+        static_cast<unsigned char>(PatternBlock()[index % kPatternBlockBytes] ^
+                                   static_cast<unsigned char>(index / kPatternBlockBytes)));
 }
 
 bool MatchesPattern(std::string_view bytes, std::size_t offset) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != PatternByte(offset + i)) {
+    std::string expected;
+    while (!bytes.empty()) {
+        const std::size_t count =
+            std::min(bytes.size(), kPatternBlockBytes - offset % kPatternBlockBytes);
+        FillPattern(offset, count, expected);
+        if (bytes.substr(0, count) != expected) {
             return false;
         }
+        bytes.remove_prefix(count);
+        offset += count;
     }
     return true;
 }
