@@ -75,8 +75,8 @@ TEST_F(MainFormTest, WindowHasItsCaptionAndOuterRectangle) {
     EXPECT_EQ(form.windowTitle(), Utf8("Tavelloq V1.0"));
     EXPECT_EQ(form.window().Caption(), "Tavelloq V1.0");
     // The frame is known a moment after the window shows; then the window fits it.
-    EXPECT_TRUE(test::RunEventsUntil(
-        [&] { return form.frameGeometry() == QRect(50, 50, 746, 467); }, 3000))
+    EXPECT_TRUE(
+        test::RunEventsUntil([&] { return form.frameGeometry() == QRect(50, 50, 746, 467); }, 3000))
         << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
         << form.frameGeometry().width() << "x" << form.frameGeometry().height();
 }
