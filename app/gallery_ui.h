@@ -4,6 +4,7 @@
 // and keeps it alive as long as tasks may use it.
 
 #include <functional>
+#include <string>
 
 #include "platform/gui/controls.h"
 #include "platform/tasks.h"
@@ -24,8 +25,9 @@ struct GalleryUi {
     Text GalleryImageBase;
 
     // The folder of the program file without a trailing separator, read anew each
-    // time it is needed (tests point it at a folder of their own).
-    std::function<Text()> programFolder;
+    // time it is needed (tests point it at a folder of their own). A file-system
+    // path (UTF-8), not program text: only the gallery title is converted.
+    std::function<std::string()> programFolder;
 };
 
 }  // namespace tavelloq

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite in the default preset, then again with the
-# address and undefined-behaviour sanitizers. Exits non-zero on any failure.
+# address and undefined-behaviour sanitizers and with the thread sanitizer (the
+# program has background threads by design). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/ensure-deps.sh
 
 jobs=$(nproc)
-for preset in default asan; do
+for preset in default asan tsan; do
   echo "== $preset: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

@@ -83,7 +83,11 @@ class MessageBoxWatcher : public QObject {
 
 class WindowTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { OpenWindowOn(site_.PageBase(), site_.ImageBase()); }
+
+    // The window with the given page and image hosts, its program folder in a new
+    // temporary folder.
+    void OpenWindowOn(const std::string& pageBase, const std::string& imageBase) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tavelloq-app-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -92,8 +96,8 @@ class WindowTest : public ::testing::Test {
         std::filesystem::create_directory(programFolder_);
 
         window_ = std::make_unique<MainWindow>(MainWindowSettings{
-            .GalleryPageBase = site_.PageBase(),
-            .GalleryImageBase = site_.ImageBase(),
+            .GalleryPageBase = pageBase,
+            .GalleryImageBase = imageBase,
             .programFolder = [folder = programFolder_.string()] { return folder; },
         });
         window_->show();
@@ -106,6 +110,9 @@ class WindowTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        if (!window_) {
+            return;  // skipped before the window was made
+        }
         if (!WaitIdle()) {
             ADD_FAILURE() << "background tasks did not end";
             // The tasks still use the window: leave it to them rather than crash.
