@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite in the default preset, then again with the
 # address and undefined-behaviour sanitizers and with the thread sanitizer (the
-# program has background threads by design). Exits non-zero on any failure.
+# program runs background threads). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

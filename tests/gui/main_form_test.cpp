@@ -105,7 +105,7 @@ TEST_F(MainFormTest, ControlsHaveTheirNamesKindsAndPlaces) {
     }
 }
 
-TEST_F(MainFormTest, TextsAreThoseOfTheDesign) {
+TEST_F(MainFormTest, ControlsShowTheProgramsTextsAndTooltip) {
     EXPECT_EQ(Child<QLineEdit>("编辑框_访问地址")->text(), QString());
     EXPECT_EQ(Child<QLabel>("标签_提示")->text(),
               Utf8("* 请输入：网页链接“http://127.0.0.1:18186/item/3186.html” 或 访问代码“3186”"));
