@@ -1,10 +1,9 @@
 #include "tests/app/gallery_site.h"
 
-#include <QBuffer>
-#include <QColor>
-#include <QImage>
-
 #include <utility>
+
+#include "tests/support/gui_test_support.h"
+#include "tools/demo-site/demo_site.h"
 
 namespace tavelloq::test {
 
@@ -14,13 +13,8 @@ using test_support::Reply;
 using test_support::Response;
 
 std::string JpegImage(int seed) {
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((seed * 47) % 360, 200, 80 + (seed * 13) % 170));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes.toStdString();
+    return platform::gui::test::MakeJpeg(
+        24, 16, QColor::fromHsv((seed * 47) % 360, 200, 80 + (seed * 13) % 170));
 }
 
 GallerySite::GallerySite() {
@@ -30,8 +24,7 @@ GallerySite::GallerySite() {
 }
 
 std::string GallerySite::PagePath(const std::string& code, int page) const {
-    return page == 1 ? "/item/" + code + ".html"
-                     : "/item/" + code + "_" + std::to_string(page) + ".html";
+    return demo::DemoSite::PagePath(code, page);
 }
 
 std::string GallerySite::ImagePath(const std::string& code, int page) const {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/gui/message_box.h"
 #include "tests/app/gallery_site.h"
+#include "tests/support/gui_test_support.h"
 
 namespace tavelloq::test {
 
@@ -48,26 +48,11 @@ class MessageBoxWatcher : public QObject {
         return result;
     }
     void Clear() { boxes_.clear(); }
-    bool AnyOpen() const {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (IsProgramBox(widget) && widget->isVisible()) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool AnyOpen() const { return !platform::gui::test::OpenMessageBoxes().isEmpty(); }
 
   private:
-    static bool IsProgramBox(QWidget* widget) {
-        return qobject_cast<QMessageBox*>(widget) != nullptr &&
-               widget->objectName() == QString::fromUtf8(platform::gui::kMessageBoxObjectName);
-    }
     void Poll() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (!IsProgramBox(widget) || !box->isVisible()) {
-                continue;
-            }
+        for (QMessageBox* box : platform::gui::test::OpenMessageBoxes()) {
             boxes_.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
             if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
                 ok->click();

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "gui_test_support.h"
+#include "tests/support/gui_test_support.h"
 #include "platform/gui/main_form.h"
 #include "platform/gui/window_thread.h"
 

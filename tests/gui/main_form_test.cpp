@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "gui_test_support.h"
+#include "tests/support/gui_test_support.h"
 #include "platform/gui/main_form.h"
 #include "platform/gui/picture_box_widget.h"
 #include "platform/gui/qt_controls.h"

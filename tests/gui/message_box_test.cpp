@@ -9,7 +9,7 @@
 #include <atomic>
 #include <thread>
 
-#include "gui_test_support.h"
+#include "tests/support/gui_test_support.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/main_form.h"
 

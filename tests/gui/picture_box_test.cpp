@@ -6,7 +6,7 @@
 #include <future>
 #include <memory>
 
-#include "gui_test_support.h"
+#include "tests/support/gui_test_support.h"
 #include "platform/gui/main_form.h"
 #include "platform/gui/picture_box_widget.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the window tests.
+// Helpers of the window tests: images, running events, the open message boxes.
 
 #include <QAbstractButton>
 #include <QApplication>
