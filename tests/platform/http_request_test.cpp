@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,15 @@ TEST_F(HttpRequestObjectTest, TimeLimitsBoundPausesNotTheWholeTransfer) {
     request->SetTimeouts(1000, 1000, 1000, 1000);
     ASSERT_TRUE(request->Send());  // 1.8 s in all, never more than 0.6 s without a byte
     EXPECT_EQ(request->ResponseBody(), "abcdef");
+}
+
+TEST_F(HttpRequestObjectTest, TheLargestTimeLimitsAreAccepted) {
+    server_.Route("/page", Reply(200, "ok"));
+    auto request = Opened("GET", server_.Url("/page"));
+    const int largest = std::numeric_limits<int>::max();
+    request->SetTimeouts(largest, largest, largest, largest);
+    ASSERT_TRUE(request->Send());
+    EXPECT_EQ(request->ResponseBody(), "ok");
 }
 
 TEST_F(HttpRequestObjectTest, ACutOrStalledBodyFailsButKeepsWhatArrived) {
