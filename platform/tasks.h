@@ -9,7 +9,7 @@
 namespace tavelloq::platform {
 
 class TaskGroup {
-public:
+  public:
     TaskGroup() = default;
     TaskGroup(const TaskGroup&) = delete;
     TaskGroup& operator=(const TaskGroup&) = delete;
@@ -20,7 +20,7 @@ public:
     // The number of tasks started and not yet ended.
     int Running() const { return running_.load(std::memory_order_acquire); }
 
-private:
+  private:
     std::atomic<int> running_{0};
 };
 
