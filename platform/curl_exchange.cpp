@@ -96,6 +96,14 @@ class Exchange::Hop {
     static int OnProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
         return static_cast<Hop*>(self)->Progress(down, up);
     }
+    // Called once the connection is ready for the request, a new one or one kept
+    // from an earlier hop.
+    static int OnConnected(void* self, char*, char*, int, int) {
+        Hop* hop = static_cast<Hop*>(self);
+        hop->connected_ = true;
+        hop->lastActivity_ = Clock::now();
+        return CURL_PREREQFUNC_OK;
+    }
 
     std::size_t Header(std::string_view line);
     std::size_t Body(std::string_view bytes);
@@ -118,6 +126,7 @@ class Exchange::Hop {
     std::size_t readFrom_ = 0;
     std::string* sink_ = nullptr;  // while set, the body goes straight there
     bool paused_ = false;
+    bool connected_ = false;  // until then the connect time-out governs
     bool done_ = false;
     CURLcode result_ = CURLE_OK;
 
@@ -224,6 +233,8 @@ bool Exchange::Hop::Start() {
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Hop::OnProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Hop::OnConnected);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
 
     if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
         return false;
@@ -290,9 +301,7 @@ int Exchange::Hop::Progress(curl_off_t down, curl_off_t up) {
         lastActivity_ = now;
         return 0;
     }
-    curl_off_t connected = 0;
-    curl_easy_getinfo(easy_.get(), CURLINFO_CONNECT_TIME_T, &connected);
-    if (connected == 0) {
+    if (!connected_) {
         lastActivity_ = now;  // still connecting: the connect time-out governs
         return 0;
     }

@@ -1,8 +1,7 @@
 #include "platform/http_request.h"
 
-#include <utility>
-
 #include <algorithm>
+#include <utility>
 
 #include "platform/curl_exchange.h"
 #include "platform/curl_handles.h"
@@ -165,7 +164,9 @@ bool HttpRequestObject::Send(std::string_view body) {
     plan.defaultAccept = true;
     plan.proxy = s.proxy;
     // Resolving and connecting share one limit; a limit of 0 or less means none.
-    plan.connectTimeoutMs = s.connectMs > 0 ? s.connectMs + std::max(s.resolveMs, 0) : 0;
+    // Summed in 64 bits: two limits near the int maximum must not overflow.
+    plan.connectTimeoutMs =
+        s.connectMs > 0 ? static_cast<long>(s.connectMs) + std::max(s.resolveMs, 0) : 0;
     plan.sendIdleMs = std::max(s.sendMs, 0);
     plan.receiveIdleMs = std::max(s.receiveMs, 0);
     plan.cookieShare = s.cookies.get();

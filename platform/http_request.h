@@ -26,9 +26,8 @@
 
 namespace tavelloq::platform {
 
-// Brackets the use of request objects on a thread (the counterpart of the
-// per-thread initialisation that the original platform needs). Creating an
-// object on a thread that is not initialised fails. Nests.
+// Brackets the use of request objects on a thread. Creating an object on a
+// thread that is not initialised fails. Nests.
 void InitialiseRequestThread();
 void UninitialiseRequestThread();
 

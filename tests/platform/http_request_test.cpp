@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,18 @@ TEST_F(HttpRequestObjectTest, FailedSendsLeaveNoResponse) {
     EXPECT_EQ(secure.HandshakeFailures(1), 1);
 }
 
+TEST_F(HttpRequestObjectTest, AStallAfterARedirectTimesOutOnTheKeptConnection) {
+    server_.Route("/from", RedirectTo(302, "/stall"));
+    server_.Route("/stall", StallFor(milliseconds(5000)));
+    auto request = Opened("GET", server_.Url("/from"));
+    request->SetTimeouts(1000, 1000, 1000, 1000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(request->Send());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+    ExpectEmptyResponse(*request);
+    EXPECT_EQ(server_.LastRequest().connection, 1);  // the second hop reused the connection
+}
+
 TEST_F(HttpRequestObjectTest, TimeLimitsBoundPausesNotTheWholeTransfer) {
     server_.Route("/slow", [](Exchange& exchange) {
         exchange.WriteRaw("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n");
@@ -362,6 +375,15 @@ TEST_F(HttpRequestObjectTest, TimeLimitsBoundPausesNotTheWholeTransfer) {
     request->SetTimeouts(1000, 1000, 1000, 1000);
     ASSERT_TRUE(request->Send());  // 1.8 s in all, never more than 0.6 s without a byte
     EXPECT_EQ(request->ResponseBody(), "abcdef");
+}
+
+TEST_F(HttpRequestObjectTest, TheLargestTimeLimitsAreAccepted) {
+    server_.Route("/page", Reply(200, "ok"));
+    auto request = Opened("GET", server_.Url("/page"));
+    const int largest = std::numeric_limits<int>::max();
+    request->SetTimeouts(largest, largest, largest, largest);
+    ASSERT_TRUE(request->Send());
+    EXPECT_EQ(request->ResponseBody(), "ok");
 }
 
 TEST_F(HttpRequestObjectTest, ACutOrStalledBodyFailsButKeepsWhatArrived) {

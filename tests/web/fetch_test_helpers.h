@@ -1,12 +1,9 @@
 #pragma once
 // Small helpers shared by the request-routine tests.
 
-#include <chrono>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "tests/support/loopback_server.h"
@@ -31,26 +28,6 @@ inline std::vector<std::string> CallerLines(const test_support::RecordedRequest&
         }
     }
     return lines;
-}
-
-// Whether `condition` holds within `limit`: for counts the server updates on its
-// own threads after the client has already given up.
-inline bool Eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds limit = std::chrono::seconds(3)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// A port on 127.0.0.1 where nothing listens (a server's port after it has gone).
-inline int RefusingPort() {
-    test_support::LoopbackServer gone;
-    return gone.Port();
 }
 
 // Answers with the request target as body and sets a cookie named after it.

@@ -283,7 +283,7 @@ TEST_F(WinHttpFetch, FailedRequestsGiveEmptyBodyEmptyHeadersAndStatusZero) {
     server.Route("/stall", test_support::StallFor(std::chrono::seconds(10)));
     const std::string urls[] = {
         "http://nonexistent.invalid/",
-        "http://127.0.0.1:" + std::to_string(fetch_test::RefusingPort()) + "/",
+        "http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/",
         server.Url("/stall"),
         tls.Url("/x"),
     };
@@ -305,7 +305,7 @@ TEST_F(WinHttpFetch, FailedRequestsGiveEmptyBodyEmptyHeadersAndStatusZero) {
         EXPECT_EQ(responseHeaders, "");
         EXPECT_EQ(returned, "k=1");  // the merge of the given cookies with nothing
     }
-    EXPECT_TRUE(fetch_test::Eventually([&] { return tls.HandshakeFailures() == 1; }));
+    EXPECT_EQ(tls.HandshakeFailures(1), 1);
 }
 
 TEST_F(WinHttpFetch, TruncatedBodyKeepsWhatArrived) {

@@ -224,7 +224,7 @@ TEST_F(WinInetFetch, SchemeDecidesTlsInAnyLetterCase) {
     tls.Route("/x", Reply(200, "secret"));
     const std::string hostPort = tls.HostPort();
     EXPECT_EQ(FetchViaWinInet("HTTPS://" + hostPort + "/x"), "");  // self-signed: refused
-    EXPECT_TRUE(fetch_test::Eventually([&] { return tls.HandshakeFailures() == 1; }));
+    EXPECT_EQ(tls.HandshakeFailures(1), 1);
     EXPECT_EQ(tls.RequestCount(), 0u);
 
     server.Route("/x", Reply(200, "plain"));
@@ -253,7 +253,7 @@ TEST_F(WinInetFetch, FailuresGiveWhatArrivedAndNeverHang) {
     };
     const Case cases[] = {
         {"http://nonexistent.invalid/", ""},
-        {"http://127.0.0.1:" + std::to_string(fetch_test::RefusingPort()) + "/", ""},
+        {"http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/", ""},
         {server.Url("/cut"), "first part"},
         {tls.Url("/x"), ""},
     };
