@@ -14,7 +14,8 @@ class TaskGroup {
     TaskGroup(const TaskGroup&) = delete;
     TaskGroup& operator=(const TaskGroup&) = delete;
 
-    // Starts `task` on a new detached thread. The group must outlive it.
+    // Starts `task` on a new detached thread. The group must outlive it. When no
+    // thread can be had, the task does not run.
     void Start(std::function<void()> task);
 
     // The number of tasks started and not yet ended.
