@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/gui_test_support.h"
 #include "platform/gui/main_form.h"
 #include "platform/gui/window_thread.h"
+#include "tests/support/gui_test_support.h"
 
 namespace tavelloq::platform::gui {
 namespace {

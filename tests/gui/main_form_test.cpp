@@ -10,10 +10,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "tests/support/gui_test_support.h"
 #include "platform/gui/main_form.h"
 #include "platform/gui/picture_box_widget.h"
 #include "platform/gui/qt_controls.h"
+#include "tests/support/gui_test_support.h"
 
 namespace tavelloq::platform::gui {
 namespace {

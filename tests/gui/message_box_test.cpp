@@ -9,9 +9,9 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/support/gui_test_support.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/main_form.h"
+#include "tests/support/gui_test_support.h"
 
 namespace tavelloq::platform::gui {
 namespace {

@@ -6,9 +6,9 @@
 #include <future>
 #include <memory>
 
-#include "tests/support/gui_test_support.h"
 #include "platform/gui/main_form.h"
 #include "platform/gui/picture_box_widget.h"
+#include "tests/support/gui_test_support.h"
 
 namespace tavelloq::platform::gui {
 namespace {
