@@ -59,6 +59,17 @@ size_t SpaceLengthAt(std::string_view text, size_t i) {
     return 0;
 }
 
+// The position of the first character at or after `i` that is not a space.
+size_t SkipSpaces(std::string_view text, size_t i) {
+    while (i < text.size()) {
+        const size_t space = SpaceLengthAt(text, i);
+        if (space == 0)
+            break;
+        i += space;
+    }
+    return i;
+}
+
 template <typename ByteMap>
 Text MapSingleByteChars(std::string_view text, ByteMap map) {
     Text out(text);
@@ -181,13 +192,7 @@ Text Replace(std::string_view text, std::string_view part, std::string_view repl
 }
 
 Text Trim(std::string_view text) {
-    size_t first = 0;
-    while (first < text.size()) {
-        const size_t space = SpaceLengthAt(text, first);
-        if (space == 0)
-            break;
-        first += space;
-    }
+    const size_t first = SkipSpaces(text, 0);
     // Walk forward to find where the last character that is not a space ends.
     size_t end = first;
     for (size_t i = first; i < text.size();) {
@@ -228,13 +233,7 @@ Text ToLower(std::string_view text) {
 }
 
 int IntegerValue(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t space = SpaceLengthAt(text, i);
-        if (space == 0)
-            break;
-        i += space;
-    }
+    size_t i = SkipSpaces(text, 0);
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
