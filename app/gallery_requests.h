@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/gallery_ui.h"
-#include "text/text.h"
+#include "platform/text_types.h"
 
 namespace tavelloq {
 

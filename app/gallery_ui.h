@@ -8,7 +8,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/tasks.h"
-#include "text/text.h"
+#include "platform/text_types.h"
 
 namespace tavelloq {
 

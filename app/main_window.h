@@ -6,7 +6,7 @@
 #include "app/gallery_ui.h"
 #include "platform/gui/main_form.h"
 #include "platform/tasks.h"
-#include "text/text.h"
+#include "platform/text_types.h"
 
 namespace tavelloq {
 

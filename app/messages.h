@@ -1,7 +1,7 @@
 #pragma once
 // The program's messages to the user, in the program's code page.
 
-#include "text/text.h"
+#include "platform/text_types.h"
 
 namespace tavelloq {
 

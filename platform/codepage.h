@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_types.h"
+
 namespace tavelloq::platform {
 
 // Bytes in `codePage` (65001 UTF-8, 936 GBK, 0 the ANSI code page = 936) to UTF-16

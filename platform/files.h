@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "text/text.h"
-
 namespace tavelloq::platform {
 
 inline constexpr char PathSeparator = '/';

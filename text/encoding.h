@@ -5,13 +5,9 @@
 
 #include <string_view>
 
-#include "text/text.h"
+#include "platform/text_types.h"
 
 namespace tavelloq {
-
-inline constexpr int CodePageUtf8 = 65001;
-inline constexpr int CodePageGbk = 936;
-inline constexpr int CodePageAnsi = 0;  // the system's ANSI code page, which is 936 here
 
 // UTF-8 bytes (up to the first NUL) to code page 936.
 Text Utf8ToAnsi(std::string_view text);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "text/text.h"
+#include "platform/text_types.h"
 
 namespace tavelloq {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "text/text.h"
+#include "platform/text_types.h"
 
 namespace tavelloq {
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "text/text.h"
+#include "platform/text_types.h"
 
 namespace tavelloq::platform::gui {
 

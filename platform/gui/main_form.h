@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/gui/controls.h"
-#include "text/text.h"
+#include "platform/text_types.h"
 
 class QLabel;
 class QLineEdit;

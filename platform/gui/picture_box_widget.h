@@ -6,7 +6,7 @@
 #include <QImage>
 #include <functional>
 
-#include "text/text.h"
+#include "platform/text_types.h"
 
 namespace tavelloq::platform::gui {
 

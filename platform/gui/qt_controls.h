@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "text/text.h"
+#include "platform/text_types.h"
 
 namespace tavelloq::platform::gui {
 

@@ -14,7 +14,7 @@
 
 #include "platform/codepage.h"
 #include "platform/gui/message_box.h"
-#include "text/text.h"
+#include "platform/text_types.h"
 
 namespace tavelloq::platform::gui::test {
 

@@ -18,11 +18,11 @@ using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 Converter OpenConverter(int codePage) {
     std::string name;
     switch (codePage) {
-        case 0:  // the ANSI code page of this program
-        case 936:
+        case CodePageAnsi:
+        case CodePageGbk:
             name = "windows-936";
             break;
-        case 65001:
+        case CodePageUtf8:
             name = "UTF-8";
             break;
         default:
@@ -40,7 +40,7 @@ Converter OpenConverter(int codePage) {
 }
 
 bool IsUtf8(int codePage) {
-    return codePage == 65001;
+    return codePage == CodePageUtf8;
 }
 
 }  // namespace
@@ -110,25 +110,25 @@ bool Utf16ToMultiByte(int codePage, std::u16string_view units, std::string* out)
 
 std::u16string GbkToUtf16(std::string_view gbk) {
     std::u16string units;
-    MultiByteToUtf16(936, gbk, &units);
+    MultiByteToUtf16(CodePageGbk, gbk, &units);
     return units;
 }
 
 std::string Utf16ToGbk(std::u16string_view units) {
     std::string bytes;
-    Utf16ToMultiByte(936, units, &bytes);
+    Utf16ToMultiByte(CodePageGbk, units, &bytes);
     return bytes;
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
     std::string utf8;
-    Utf16ToMultiByte(65001, GbkToUtf16(gbk), &utf8);
+    Utf16ToMultiByte(CodePageUtf8, GbkToUtf16(gbk), &utf8);
     return utf8;
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
     std::u16string units;
-    MultiByteToUtf16(65001, utf8, &units);
+    MultiByteToUtf16(CodePageUtf8, utf8, &units);
     return Utf16ToGbk(units);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/curl_handles.h"
+#include "platform/posix/curl_handles.h"
 
 #include <mutex>
 

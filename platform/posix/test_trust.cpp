@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/curl_exchange.h"
+#include "platform/posix/curl_exchange.h"
 
 namespace tavelloq::platform {
 namespace {

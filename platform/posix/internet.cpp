@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/curl_exchange.h"
+#include "platform/posix/curl_exchange.h"
 #include "platform/http_text.h"
 
 namespace tavelloq::platform::internet {

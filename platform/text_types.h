@@ -1,7 +1,8 @@
 #pragma once
-// The program's text types. Every text inside the program is a byte string in
-// code page 936 (GBK); conversion to Unicode or UTF-8 happens only at the edges
-// (the window, file names, downloaded pages).
+// The program's text types and code page numbers, at the bottom of every layer:
+// this header depends on nothing of the project. Every text inside the program
+// is a byte string in code page 936 (GBK); conversion to Unicode or UTF-8
+// happens only at the edges (the window, file names, downloaded pages).
 
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ using Bytes = std::string;
 // A growable array of texts. The program's own operations speak of element 1 as the
 // first; in C++ it is element [0].
 using TextArray = std::vector<Text>;
+
+inline constexpr int CodePageUtf8 = 65001;
+inline constexpr int CodePageGbk = 936;
+inline constexpr int CodePageAnsi = 0;  // the system's ANSI code page, which is 936 here
 
 // The bytes of `bytes` up to its first NUL byte (all of them when there is none).
 inline Text TextOfBytes(std::string_view bytes) {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/curl_handles.h"
+#include "platform/posix/curl_handles.h"
 #include "platform/http_text.h"
 
 namespace tavelloq::platform::curl {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/curl_exchange.h"
-#include "platform/curl_handles.h"
+#include "platform/posix/curl_exchange.h"
+#include "platform/posix/curl_handles.h"
 #include "platform/http_text.h"
 
 namespace tavelloq::platform {

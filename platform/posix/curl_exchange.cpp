@@ -1,4 +1,4 @@
-#include "platform/curl_exchange.h"
+#include "platform/posix/curl_exchange.h"
 #include "platform/large_buffer.h"
 
 #include <algorithm>
