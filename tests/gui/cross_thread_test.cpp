@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gui/main_form.h"
 #include "platform/gui/window_thread.h"
+#include "tests/gui/sample_form.h"
 #include "tests/support/gui_test_support.h"
 
 namespace tavelloq::platform::gui {
@@ -23,7 +23,7 @@ using test::MakeJpeg;
 using test::OpenMessageBoxes;
 
 TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBox) {
-    MainForm form("http://127.0.0.1:1", {});
+    test::SampleForm form;
     form.show();
     constexpr int kThreads = 8;
     constexpr int kRounds = 60;
@@ -45,7 +45,7 @@ TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBo
             const Text id = "t" + std::to_string(t);
             // At least kRounds rounds, and on until the modal box has come and gone.
             for (int i = 0; i < kRounds || !modalPhaseOver; ++i) {
-                ListView& list = form.pageList();
+                ListView list = form.pageList();
                 const int row = list.AppendRow();
                 list.SetCellText(row, 0, id);
                 list.SetCellText(row, 1, id + "-" + std::to_string(i));
@@ -112,7 +112,7 @@ TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBo
 }
 
 TEST(CrossThreadTest, CallsWaitWhileTheWindowThreadIsBusyAndFinishAfterwards) {
-    MainForm form("http://127.0.0.1:1", {});
+    test::SampleForm form;
     std::atomic<bool> done{false};
     std::thread task([&] {
         form.window().SetCaption("from a task");
@@ -127,7 +127,7 @@ TEST(CrossThreadTest, CallsWaitWhileTheWindowThreadIsBusyAndFinishAfterwards) {
 }
 
 TEST(CrossThreadTest, ControlsOfAWindowThatIsGoneGiveEmptyResults) {
-    auto form = std::make_unique<MainForm>("http://127.0.0.1:1", MainFormHandlers{});
+    auto form = std::make_unique<test::SampleForm>();
     ListView list = form->pageList();
     PictureBox picture = form->picture();
     Window window = form->window();
