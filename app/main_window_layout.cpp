@@ -9,18 +9,18 @@ using platform::Utf8ToGbk;
 using platform::gui::ControlDescription;
 using platform::gui::ControlKind;
 
-constexpr std::string_view kExampleCode = "3186";
+constexpr std::string_view ExampleCode = "3186";
 
 Text HintText(const Text& galleryPageBase) {
     // One line; the quotation marks are the full-width ones (GBK A1 B0 and A1 B1).
     return Utf8ToGbk("* 请输入：网页链接“") + ExampleAddress(galleryPageBase) +
-           Utf8ToGbk("” 或 访问代码“") + Text(kExampleCode) + Utf8ToGbk("”");
+           Utf8ToGbk("” 或 访问代码“") + Text(ExampleCode) + Utf8ToGbk("”");
 }
 
 }  // namespace
 
 Text ExampleAddress(const Text& galleryPageBase) {
-    return galleryPageBase + "/item/" + Text(kExampleCode) + ".html";
+    return galleryPageBase + "/item/" + Text(ExampleCode) + ".html";
 }
 
 MainWindowLayout MainWindowLayoutFor(const Text& galleryPageBase) {

@@ -25,11 +25,11 @@ using test::OpenMessageBoxes;
 TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBox) {
     test::SampleForm form;
     form.show();
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 60;
+    constexpr int Threads = 8;
+    constexpr int Rounds = 60;
 
     std::vector<Bytes> pictures;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < Threads; ++t) {
         pictures.push_back(MakeJpeg(8 + t, 8, QColor::fromHsv(t * 40, 200, 200)));
     }
     std::set<Bytes> knownPictures(pictures.begin(), pictures.end());
@@ -40,11 +40,11 @@ TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBo
     std::atomic<bool> modalPhaseOver{false};
     std::atomic<int> badReads{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&, t] {
             const Text id = "t" + std::to_string(t);
-            // At least kRounds rounds, and on until the modal box has come and gone.
-            for (int i = 0; i < kRounds || !modalPhaseOver; ++i) {
+            // At least Rounds rounds, and on until the modal box has come and gone.
+            for (int i = 0; i < Rounds || !modalPhaseOver; ++i) {
                 ListView list = form.pageList();
                 const int row = list.AppendRow();
                 list.SetCellText(row, 0, id);
@@ -90,14 +90,14 @@ TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBo
         ShowMessageBox("busy");
     });
 
-    EXPECT_TRUE(test::RunEventsUntil([&] { return finished.load() == kThreads; }));
+    EXPECT_TRUE(test::RunEventsUntil([&] { return finished.load() == Threads; }));
     for (std::thread& thread : threads) {
         thread.join();
     }
     EXPECT_EQ(badReads.load(), 0);
     EXPECT_GT(callsWhileModal, 0);
     const int rows = rowsAppended.load();
-    EXPECT_GE(rows, kThreads * kRounds);
+    EXPECT_GE(rows, Threads * Rounds);
     EXPECT_EQ(form.pageList().RowCount(), rows);
 
     // Every row holds what the thread that appended it wrote.

@@ -35,14 +35,14 @@ class FormWidgetTest : public testing::Test {
     // Every control but the second button has an action.
     FormWidgetTest()
         : form({
-              {Gbk(test::kFirstButtonName), [this] { ++counts.firstButton; }},
-              {Gbk(test::kPictureName), [this] { ++counts.picture; }},
-              {Gbk(test::kListName),
+              {Gbk(test::FirstButtonName), [this] { ++counts.firstButton; }},
+              {Gbk(test::PictureName), [this] { ++counts.picture; }},
+              {Gbk(test::ListName),
                [this] {
                    ++counts.list;
                    counts.selectedAtListClick = form.pageList().SelectedRow();
                }},
-              {Gbk(test::kEditName), [this] { ++counts.doubleClick; }},
+              {Gbk(test::EditName), [this] { ++counts.doubleClick; }},
           }) {
         form.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -109,14 +109,14 @@ TEST_F(FormWidgetTest, ControlsHaveTheirNamesKindsPlacesTextsAndTooltips) {
         EXPECT_TRUE(widget->isVisible());
         EXPECT_EQ(FromQString(widget->toolTip()), control.tooltip);
     }
-    EXPECT_EQ(Child<QLineEdit>(test::kEditName)->text(), QString::fromUtf8("起始文字"));
-    EXPECT_EQ(Child<QPushButton>(test::kFirstButtonName)->text(), QString::fromUtf8("第一"));
-    EXPECT_EQ(Child<QPushButton>(test::kSecondButtonName)->text(), QString::fromUtf8("第二"));
+    EXPECT_EQ(Child<QLineEdit>(test::EditName)->text(), QString::fromUtf8("起始文字"));
+    EXPECT_EQ(Child<QPushButton>(test::FirstButtonName)->text(), QString::fromUtf8("第一"));
+    EXPECT_EQ(Child<QPushButton>(test::SecondButtonName)->text(), QString::fromUtf8("第二"));
     EXPECT_TRUE(form.picture().Picture().empty());
 
     // A label shows its text as it is: one line, no markup, full-width quotation marks
     // (GBK A1 B0 and A1 B1) kept.
-    auto* label = Child<QLabel>(test::kLabelName);
+    auto* label = Child<QLabel>(test::LabelName);
     EXPECT_EQ(label->text(), QString::fromUtf8("* 说明：“引号” <b>not bold</b>"));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_FALSE(label->wordWrap());
@@ -125,7 +125,7 @@ TEST_F(FormWidgetTest, ControlsHaveTheirNamesKindsPlacesTextsAndTooltips) {
 }
 
 TEST_F(FormWidgetTest, ListIsAReportWithItsColumnsAndSingleRowSelection) {
-    auto* list = Child<QTreeWidget>(test::kListName);
+    auto* list = Child<QTreeWidget>(test::ListName);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->columnCount(), 3);
     EXPECT_EQ(list->headerItem()->text(0), QString::fromUtf8("号"));
@@ -141,16 +141,16 @@ TEST_F(FormWidgetTest, ListIsAReportWithItsColumnsAndSingleRowSelection) {
 }
 
 TEST_F(FormWidgetTest, ButtonsAndDoubleClickReachTheActionsOfTheirNames) {
-    QTest::mouseClick(Child<QPushButton>(test::kFirstButtonName), Qt::LeftButton);
-    QTest::mouseClick(Child<QPushButton>(test::kSecondButtonName), Qt::LeftButton);  // no action
-    QTest::mouseDClick(Child<QLineEdit>(test::kEditName), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(test::FirstButtonName), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(test::SecondButtonName), Qt::LeftButton);  // no action
+    QTest::mouseDClick(Child<QLineEdit>(test::EditName), Qt::LeftButton);
     EXPECT_EQ(counts.firstButton, 1);
     EXPECT_EQ(counts.doubleClick, 1);
     EXPECT_EQ(counts.picture + counts.list, 0);
 }
 
 TEST_F(FormWidgetTest, LeftPressOnThePictureReachesItsAction) {
-    auto* picture = Child<QWidget>(test::kPictureName);
+    auto* picture = Child<QWidget>(test::PictureName);
     QTest::mousePress(picture, Qt::LeftButton);
     EXPECT_EQ(counts.picture, 1);
     QTest::mouseRelease(picture, Qt::LeftButton);
@@ -160,7 +160,7 @@ TEST_F(FormWidgetTest, LeftPressOnThePictureReachesItsAction) {
 
 TEST_F(FormWidgetTest, ListClickIsReportedOnReleaseWithTheClickedRowSelected) {
     FillList(5);
-    auto* list = Child<QTreeWidget>(test::kListName);
+    auto* list = Child<QTreeWidget>(test::ListName);
     const QPoint row2 = list->visualItemRect(list->topLevelItem(2)).center();
 
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row2);
@@ -209,7 +209,7 @@ TEST_F(FormWidgetTest, ListOperationsKeepRowsAndCells) {
 
 TEST_F(FormWidgetTest, EditBoxAndCaptionCarryChineseTexts) {
     form.addressBox().SetText(Gbk("图库 3186"));
-    EXPECT_EQ(Child<QLineEdit>(test::kEditName)->text(), QString::fromUtf8("图库 3186"));
+    EXPECT_EQ(Child<QLineEdit>(test::EditName)->text(), QString::fromUtf8("图库 3186"));
     EXPECT_EQ(form.addressBox().GetText(), Gbk("图库 3186"));
     form.window().SetCaption(Gbk("标题：第1页"));
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("标题：第1页"));
@@ -221,10 +221,10 @@ TEST_F(FormWidgetTest, HandlesOfAnUnknownNameOrAnotherKindDoNothing) {
     EditBox unknown = form.editBox("no such control");
     unknown.SetText("x");
     EXPECT_EQ(unknown.GetText(), "");
-    ListView notAList = form.listView(Gbk(test::kEditName));
+    ListView notAList = form.listView(Gbk(test::EditName));
     EXPECT_EQ(notAList.RowCount(), 0);
     EXPECT_EQ(notAList.AppendRow(), -1);
-    PictureBox notAPicture = form.pictureBox(Gbk(test::kListName));
+    PictureBox notAPicture = form.pictureBox(Gbk(test::ListName));
     notAPicture.SetPicture("bytes");
     EXPECT_TRUE(notAPicture.Picture().empty());
     EXPECT_EQ(form.pageList().RowCount(), 2);

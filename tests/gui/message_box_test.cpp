@@ -62,7 +62,7 @@ TEST(MessageBoxTest, FromAnotherThreadTheWindowStaysUsableUntilDismissed) {
     EXPECT_FALSE(box->isModal());
 
     // The window takes input and its controls work while the box is open.
-    auto* edit = form.findChild<QLineEdit*>(QString::fromUtf8(test::kEditName));
+    auto* edit = form.findChild<QLineEdit*>(QString::fromUtf8(test::EditName));
     ASSERT_NE(edit, nullptr);
     edit->clear();
     QTest::keyClicks(edit, "3186");

@@ -18,7 +18,7 @@ using test::MakeJpeg;
 class PictureBoxTest : public testing::Test {
   protected:
     PictureBoxTest() {
-        widget = form.findChild<PictureBoxWidget*>(QString::fromUtf8(test::kPictureName));
+        widget = form.findChild<PictureBoxWidget*>(QString::fromUtf8(test::PictureName));
     }
 
     test::SampleForm form;

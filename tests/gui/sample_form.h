@@ -11,12 +11,12 @@
 namespace tavelloq::platform::gui::test {
 
 // Names of the sample's controls (UTF-8; the description holds them in code page 936).
-inline constexpr char kEditName[] = "编辑框_输入";
-inline constexpr char kLabelName[] = "标签_说明";
-inline constexpr char kFirstButtonName[] = "按钮_第一";
-inline constexpr char kSecondButtonName[] = "按钮_第二";
-inline constexpr char kPictureName[] = "图片框_预览";
-inline constexpr char kListName[] = "超级列表框_行";
+inline constexpr char EditName[] = "编辑框_输入";
+inline constexpr char LabelName[] = "标签_说明";
+inline constexpr char FirstButtonName[] = "按钮_第一";
+inline constexpr char SecondButtonName[] = "按钮_第二";
+inline constexpr char PictureName[] = "图片框_预览";
+inline constexpr char ListName[] = "超级列表框_行";
 
 inline FormDescription SampleDescription() {
     return {
@@ -24,28 +24,28 @@ inline FormDescription SampleDescription() {
         .outer = {.left = 40, .top = 30, .width = 640, .height = 420},
         .controls =
             {
-                {.name = Gbk(kEditName),
+                {.name = Gbk(EditName),
                  .kind = ControlKind::EditBox,
                  .place = {.left = 5, .top = 6, .width = 300, .height = 22},
                  .text = Gbk("起始文字")},
-                {.name = Gbk(kLabelName),
+                {.name = Gbk(LabelName),
                  .kind = ControlKind::Label,
                  .place = {.left = 7, .top = 31, .width = 310, .height = 20},
                  .text = Gbk("* 说明：“引号” <b>not bold</b>")},
-                {.name = Gbk(kFirstButtonName),
+                {.name = Gbk(FirstButtonName),
                  .kind = ControlKind::PushButton,
                  .place = {.left = 400, .top = 10, .width = 90, .height = 30},
                  .text = Gbk("第一"),
                  .tooltip = Gbk("按钮提示")},
-                {.name = Gbk(kSecondButtonName),
+                {.name = Gbk(SecondButtonName),
                  .kind = ControlKind::PushButton,
                  .place = {.left = 500, .top = 10, .width = 70, .height = 28},
                  .text = Gbk("第二")},
-                {.name = Gbk(kPictureName),
+                {.name = Gbk(PictureName),
                  .kind = ControlKind::PictureBox,
                  .place = {.left = 380, .top = 60, .width = 250, .height = 320},
                  .tooltip = Gbk("下一个")},
-                {.name = Gbk(kListName),
+                {.name = Gbk(ListName),
                  .kind = ControlKind::ReportList,
                  .place = {.left = 2, .top = 60, .width = 370, .height = 330},
                  .columns = {{.title = Gbk("号"), .width = 40},
@@ -61,9 +61,9 @@ class SampleForm : public FormWidget {
     explicit SampleForm(ControlActions actions = {})
         : FormWidget(SampleDescription(), std::move(actions)) {}
 
-    EditBox addressBox() { return editBox(Gbk(kEditName)); }
-    ListView pageList() { return listView(Gbk(kListName)); }
-    PictureBox picture() { return pictureBox(Gbk(kPictureName)); }
+    EditBox addressBox() { return editBox(Gbk(EditName)); }
+    ListView pageList() { return listView(Gbk(ListName)); }
+    PictureBox picture() { return pictureBox(Gbk(PictureName)); }
 };
 
 }  // namespace tavelloq::platform::gui::test

@@ -164,7 +164,7 @@ struct DemoSite::State {
         std::string html;
         if (request.path == "/") {
             html = IndexHtmlLocked();
-        } else if (request.path == kLogoPath) {
+        } else if (request.path == LogoPath) {
             Answer({.contentType = "image/jpeg", .body = logo}, response);
             return;
         } else if (ParsePagePath(request.path, galleries, &code, &page)) {

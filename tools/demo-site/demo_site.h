@@ -7,7 +7,7 @@
 // <title>TITLE 第N页</title>, the site's logo, <h1>TITLE</h1>,
 // "<p>图片数量： COUNT张</p>" and <img src="IMAGEBASE/images/CODE/N.jpg"
 // alt="TITLE 第N张">. Images: /images/CODE/N.jpg, a small JPEG of its own for
-// every page, made when the gallery is added. "/" lists the galleries, kLogoPath
+// every page, made when the gallery is added. "/" lists the galleries, LogoPath
 // is the logo; anything else answers 404.
 //
 // Usage in a test:

@@ -8,7 +8,7 @@ std::string GalleryPageHtml(const GalleryPage& page) {
     std::string html;
     html += "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n";
     html += "<title>" + title + " 第" + n + "页</title>\n</head>\n<body>\n";
-    html += "<div class=\"top\"><a href=\"/\"><img src=\"" + std::string(kLogoPath) +
+    html += "<div class=\"top\"><a href=\"/\"><img src=\"" + std::string(LogoPath) +
             "\" alt=\"logo\">演示图库</a></div>\n";
     html += "<h1>" + title + "</h1>\n";
     html += "<p>图片数量： " + page.countText + "张</p>\n";

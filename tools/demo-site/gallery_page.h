@@ -12,7 +12,7 @@
 namespace tavelloq::demo {
 
 // Where the logo of the top bar lives on the page host.
-inline constexpr char kLogoPath[] = "/static/logo.jpg";
+inline constexpr char LogoPath[] = "/static/logo.jpg";
 
 struct GalleryPage {
     std::string title = {};         // UTF-8; escaped here
