@@ -11,6 +11,7 @@
 
 #include "platform/test_trust.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/tls_skip.h"
 #include "tests/support/wire_lines.h"
 
 namespace tavelloq::platform {
@@ -258,6 +259,7 @@ TEST_F(HttpRequestObjectTest, WithRedirectsOffTheFirstRedirectIsTheResponse) {
 }
 
 TEST_F(HttpRequestObjectTest, HttpsRedirectsToHttpsAreFollowedButNotToHttp) {
+    SKIP_WITHOUT_LOOPBACK_TLS();
     LoopbackServer secure({.tls = true});
     ScopedTrustedCertificate trust(secure.CertificatePem());
     secure.Route("/down", RedirectTo(302, server_.Url("/plain")));
@@ -448,6 +450,7 @@ TEST_F(HttpRequestObjectTest, AnHttpsRequestTunnelsThroughTheProxyAndOnlyItSeesT
 }
 
 TEST_F(HttpRequestObjectTest, AnHttpOnlyProxyLeavesHttpsDirectAndCredentialsGoNowhere) {
+    SKIP_WITHOUT_LOOPBACK_TLS();
     LoopbackServer proxy;
     LoopbackServer secure({.tls = true});
     ScopedTrustedCertificate trust(secure.CertificatePem());
@@ -461,17 +464,30 @@ TEST_F(HttpRequestObjectTest, AnHttpOnlyProxyLeavesHttpsDirectAndCredentialsGoNo
     EXPECT_FALSE(secure.LastRequest().HasHeader("Proxy-Authorization"));
 }
 
+// Sets (or with nullptr removes) a variable of this process's environment.
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value != nullptr ? value : "");  // "" removes it
+#else
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
+
 TEST_F(HttpRequestObjectTest, ProxyVariablesOfTheEnvironmentAreIgnored) {
     server_.Route("/page", Reply(200, "direct"));
     const std::string dead = "http://127.0.0.1:" + std::to_string(test_support::RefusedPort());
-    setenv("http_proxy", dead.c_str(), 1);
-    setenv("HTTPS_PROXY", dead.c_str(), 1);
-    setenv("ALL_PROXY", dead.c_str(), 1);
+    for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
+        SetEnvironment(name, dead.c_str());
+    }
     auto request = Opened("GET", server_.Url("/page"));
     const bool sent = request->Send();
-    unsetenv("http_proxy");
-    unsetenv("HTTPS_PROXY");
-    unsetenv("ALL_PROXY");
+    for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
+        SetEnvironment(name, nullptr);
+    }
     ASSERT_TRUE(sent);
     EXPECT_EQ(request->ResponseBody(), "direct");
 }

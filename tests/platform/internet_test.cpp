@@ -9,6 +9,7 @@
 
 #include "platform/test_trust.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/tls_skip.h"
 #include "tests/support/wire_lines.h"
 
 namespace tavelloq::platform::internet {
@@ -183,6 +184,7 @@ TEST_F(InternetTest, ARedirectLoopFailsTheSend) {
 }
 
 TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
+    SKIP_WITHOUT_LOOPBACK_TLS();
     LoopbackServer secure({.tls = true});
     ScopedTrustedCertificate trust(secure.CertificatePem());
     server_.Route("/up", RedirectTo(302, secure.Url("/target")));
@@ -211,6 +213,7 @@ TEST_F(InternetTest, SecureMeansTlsToTheGivenPortWithTheCertificateVerified) {
     EXPECT_EQ(untrusted.body, "");
     EXPECT_EQ(secure.HandshakeFailures(1), 1);
 
+    SKIP_WITHOUT_LOOPBACK_TLS();
     ScopedTrustedCertificate trust(secure.CertificatePem());
     const Result trusted = Fetch(secure.Port(), {.path = "/img", .flags = kSecureFlags});
     EXPECT_TRUE(trusted.sent);
@@ -350,6 +353,7 @@ TEST_F(InternetTest, PathBytesThatHttpDoesNotAllowAreEscaped) {
 // ---- proxies --------------------------------------------------------------------------
 
 TEST_F(InternetTest, AnHttpOnlyProxyTakesPlainRequestsAndLeavesSecureOnesDirect) {
+    SKIP_WITHOUT_LOOPBACK_TLS();
     LoopbackServer proxy;
     LoopbackServer secure({.tls = true});
     ScopedTrustedCertificate trust(secure.CertificatePem());

@@ -610,6 +610,10 @@ LoopbackServer::~LoopbackServer() {
     state_->Stop();
 }
 
+bool LoopbackServer::TlsHandshakesWork() {
+    return net::TlsServer::Available();
+}
+
 int LoopbackServer::Port() const {
     return state_->port;
 }
