@@ -103,17 +103,7 @@ class HttpRequestObject {
 };
 
 // A new request object, or nullptr when it cannot be created (the thread is not
-// initialised, or creation was made to fail by ScopedRequestObjectCreationFailure).
+// initialised, or the installed HttpSettings refuse request objects).
 std::unique_ptr<HttpRequestObject> CreateHttpRequestObject();
-
-// While it lives, CreateHttpRequestObject fails on the constructing thread (for tests).
-class ScopedRequestObjectCreationFailure {
-  public:
-    ScopedRequestObjectCreationFailure();
-    ~ScopedRequestObjectCreationFailure();
-    ScopedRequestObjectCreationFailure(const ScopedRequestObjectCreationFailure&) = delete;
-    ScopedRequestObjectCreationFailure& operator=(const ScopedRequestObjectCreationFailure&) =
-        delete;
-};
 
 }  // namespace tavelloq::platform

@@ -19,8 +19,8 @@
 // only with FlagIgnoreRedirectToHttps, https to http never (a redirect not
 // followed is itself the response). FlagReload and FlagNeedFile change nothing
 // (there is no cache). Without FlagNoCookies one cookie store is shared by
-// every request of the process; with it no cookie is stored or sent but the
-// block's own Cookie line.
+// every request of the process (platform/http_settings.h can empty it); with it
+// no cookie is stored or sent but the block's own Cookie line.
 
 #include <cstddef>
 #include <cstdint>
@@ -102,9 +102,5 @@ bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32
 
 // Closes any handle; nullptr is refused (false). Each handle is closed once.
 bool CloseHandle(Handle* handle);
-
-// Empties the process-wide cookie store (tests use it so that cookies of one
-// test do not reach the next: every loopback server is the host 127.0.0.1).
-void ForgetSharedCookies();
 
 }  // namespace tavelloq::platform::internet

@@ -1,4 +1,5 @@
 #include "platform/posix/curl_exchange.h"
+#include "platform/http_settings.h"
 #include "platform/large_buffer.h"
 
 #include <algorithm>
@@ -208,7 +209,9 @@ bool Exchange::Hop::Start() {
         curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");  // the cookie engine, nothing read from disk
     }
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, plan_.connectTimeoutMs);
-    if (const std::string pem = TrustedCertificatePem(); !pem.empty()) {
+    if (const HttpSettings* settings = InstalledHttpSettings();
+        settings != nullptr && !settings->trustedCertificatesPem.empty()) {
+        const std::string& pem = settings->trustedCertificatesPem;
         curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY};
         curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
     }
@@ -488,14 +491,6 @@ void UnlockShare(CURL*, curl_lock_data data, void*) {
 }
 
 }  // namespace
-
-void ForgetSharedCookies() {
-    Easy easy(curl_easy_init());
-    if (easy) {
-        curl_easy_setopt(easy.get(), CURLOPT_SHARE, SharedCookieStore());
-        curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
-    }
-}
 
 CURLSH* SharedCookieStore() {
     static CURLSH* store = [] {

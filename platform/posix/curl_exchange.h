@@ -78,11 +78,4 @@ class Exchange {
 // The process-wide cookie store of the handle-based API, made once and never
 // freed (transfers on detached threads may outlive static destruction).
 CURLSH* SharedCookieStore();
-// Empties that store.
-void ForgetSharedCookies();
-
-// The certificate that a test has made trusted (platform/test_trust.h); empty
-// when the system's certificate authorities apply.
-std::string TrustedCertificatePem();
-
 }  // namespace tavelloq::platform::curl

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/http_settings.h"
+#include "platform/http_text.h"
 #include "platform/posix/curl_exchange.h"
 #include "platform/posix/curl_handles.h"
-#include "platform/http_text.h"
 
 namespace tavelloq::platform {
 namespace {
@@ -19,7 +20,6 @@ constexpr int kDefaultReceiveMs = 30000;
 constexpr int kMaxRedirects = 10;
 
 thread_local int requestThreadDepth = 0;
-thread_local int creationFailures = 0;
 
 bool StartsWithHttpScheme(std::string_view url) {
     return http::StartsWithIgnoringCase(url, "http://") ||
@@ -36,13 +36,6 @@ void UninitialiseRequestThread() {
     if (requestThreadDepth > 0) {
         --requestThreadDepth;
     }
-}
-
-ScopedRequestObjectCreationFailure::ScopedRequestObjectCreationFailure() {
-    ++creationFailures;
-}
-ScopedRequestObjectCreationFailure::~ScopedRequestObjectCreationFailure() {
-    --creationFailures;
 }
 
 struct HttpRequestObject::State {
@@ -76,7 +69,8 @@ HttpRequestObject::HttpRequestObject() : state_(std::make_unique<State>()) {}
 HttpRequestObject::~HttpRequestObject() = default;
 
 std::unique_ptr<HttpRequestObject> CreateHttpRequestObject() {
-    if (requestThreadDepth == 0 || creationFailures > 0) {
+    const HttpSettings* settings = InstalledHttpSettings();
+    if (requestThreadDepth == 0 || (settings != nullptr && settings->refuseRequestObjects)) {
         return nullptr;
     }
     curl::EnsureGlobalInit();

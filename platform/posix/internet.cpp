@@ -205,8 +205,4 @@ bool CloseHandle(Handle* handle) {
     return true;
 }
 
-void ForgetSharedCookies() {
-    curl::ForgetSharedCookies();
-}
-
 }  // namespace tavelloq::platform::internet

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_trust.h"
+#include "tests/support/http_settings_scope.h"
 #include "tests/support/loopback_server.h"
 
 namespace tavelloq::platform {
@@ -19,6 +19,8 @@ using test_support::CloseMidBody;
 using test_support::Exchange;
 using test_support::LoopbackServer;
 using test_support::RedirectTo;
+using test_support::ScopedRequestObjectCreationFailure;
+using test_support::ScopedTrustedCertificate;
 using test_support::Reply;
 using test_support::StallFor;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_trust.h"
+#include "tests/support/http_settings_scope.h"
 #include "tests/support/loopback_server.h"
 
 namespace tavelloq::platform::internet {
@@ -16,6 +16,7 @@ using test_support::CloseMidBody;
 using test_support::LoopbackServer;
 using test_support::RedirectTo;
 using test_support::Reply;
+using test_support::ScopedTrustedCertificate;
 
 constexpr std::uint32_t kPlainFlags = FlagReload | FlagNeedFile | FlagIgnoreRedirectToHttps;
 constexpr std::uint32_t kSecureFlags = FlagReload | FlagNeedFile | FlagSecure;

@@ -137,7 +137,7 @@ class LoopbackServer {
     std::string HostPort() const;                  // "127.0.0.1:PORT"
     std::string Origin() const;                    // "http://127.0.0.1:PORT" (https with tls)
     std::string Url(std::string_view path) const;  // Origin() + path
-    // With tls: the server's certificate in PEM form (see platform/test_trust.h).
+    // With tls: the server's certificate in PEM form (see tests/support/http_settings_scope.h).
     const std::string& CertificatePem() const;
 
     // Answers requests whose path is exactly `path`; replaces an earlier route.

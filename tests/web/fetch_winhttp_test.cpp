@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/http_request.h"
+#include "tests/support/http_settings_scope.h"
 #include "tests/support/loopback_server.h"
 #include "tests/web/fetch_test_helpers.h"
 
@@ -247,7 +248,7 @@ TEST_F(WinHttpFetch, CreationFailureWritesNothingAndSendsNothing) {
     Text responseHeaders = "old";
     Text cookies = "Cookie: a=1";
     int status = 77;
-    const platform::ScopedRequestObjectCreationFailure failing;
+    const test_support::ScopedRequestObjectCreationFailure failing;
     EXPECT_EQ(FetchViaWinHttp(server.Url("/a"), {.cookies = &cookies,
                                                  .headers = &headers,
                                                  .responseHeaders = &responseHeaders,
