@@ -46,6 +46,7 @@ struct HttpRequestObject::State {
     int sendMs = kDefaultSendMs;
     int receiveMs = kDefaultReceiveMs;
     http::ProxyChoice proxy;
+    RequestLimits limits;
     bool followRedirects = true;
 
     bool opened = false;
@@ -56,12 +57,13 @@ struct HttpRequestObject::State {
     std::string body;
     std::string headerText;
     int status = 0;
+    TransferFailure failure;
 
     void ClearResponse() {
-        body.clear();
-        body.shrink_to_fit();
+        std::string().swap(body);
         headerText.clear();
         status = 0;
+        failure = {};
     }
 };
 
@@ -141,10 +143,15 @@ bool HttpRequestObject::SetRequestHeader(std::string_view name, std::string_view
     return true;
 }
 
+void HttpRequestObject::SetLimits(const RequestLimits& limits) {
+    state_->limits = limits;
+}
+
 bool HttpRequestObject::Send(std::string_view body) {
     State& s = *state_;
     s.ClearResponse();
     if (!s.opened) {
+        s.failure = {FailureReason::kOther, "the request is not open"};
         return false;
     }
     curl::RequestPlan plan;
@@ -163,6 +170,7 @@ bool HttpRequestObject::Send(std::string_view body) {
         s.connectMs > 0 ? static_cast<long>(s.connectMs) + std::max(s.resolveMs, 0) : 0;
     plan.sendIdleMs = std::max(s.sendMs, 0);
     plan.receiveIdleMs = std::max(s.receiveMs, 0);
+    plan.limits = s.limits;
     plan.cookieShare = s.cookies.get();
     plan.followRedirects = s.followRedirects;
     plan.followHttpToHttps = true;
@@ -170,6 +178,7 @@ bool HttpRequestObject::Send(std::string_view body) {
 
     curl::Exchange exchange(std::move(plan));
     if (!exchange.AwaitResponse()) {
+        s.failure = exchange.Failure();
         return false;
     }
     s.status = exchange.Status();
@@ -178,8 +187,13 @@ bool HttpRequestObject::Send(std::string_view body) {
         s.headerText += "\r\n";
     }
     s.headerText += "\r\n";
-    exchange.ReadAll(s.body);
+    s.body = exchange.ReadAll();
+    s.failure = exchange.Failure();
     return !exchange.Failed();
+}
+
+const TransferFailure& HttpRequestObject::LastFailure() const {
+    return state_->failure;
 }
 
 const std::string& HttpRequestObject::ResponseBody() const {
