@@ -110,6 +110,15 @@ Handler StallFor(std::chrono::milliseconds duration);
 Handler CloseMidBody(std::string bodyStart, std::size_t declaredLength);
 // A body of `length` bytes of PatternByte, generated while it is sent (never held whole).
 Handler PatternBody(std::size_t length);
+// Announces `length` bytes and sends them one at a time, `interval` apart: a
+// body that trickles, so that no pause is long but the whole is slow.
+Handler TrickleBody(std::size_t length, std::chrono::milliseconds interval);
+// A chunked body of PatternByte that never ends: chunks go out until the client
+// goes away or the server stops.
+Handler EndlessChunkedBody();
+// A chunked body: `bodyStart` as one chunk, then the connection is closed
+// without the last (empty) chunk.
+Handler CloseMidChunkedBody(std::string bodyStart);
 
 // Byte `index` of a PatternBody: a sequence that detects lost, doubled or shifted bytes.
 char PatternByte(std::size_t index);
