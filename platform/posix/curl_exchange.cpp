@@ -164,7 +164,13 @@ class Exchange::Hop {
     static constexpr FailureReason kNoFailure = FailureReason::kNone;
 
     static std::size_t OnHeader(char* data, std::size_t, std::size_t count, void* self) {
-        return static_cast<Hop*>(self)->Header(std::string_view(data, count));
+        Hop* hop = static_cast<Hop*>(self);
+        try {
+            return hop->Header(std::string_view(data, count));
+        } catch (const std::bad_alloc&) {  // must not unwind through curl
+            hop->Stop(FailureReason::kTooLarge, "out of memory for the response headers");
+            return 0;
+        }
     }
     static std::size_t OnBody(char* data, std::size_t, std::size_t count, void* self) {
         return static_cast<Hop*>(self)->Body(std::string_view(data, count));

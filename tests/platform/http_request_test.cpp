@@ -472,6 +472,17 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
     EXPECT_EQ(announced->LastFailure().reason, FailureReason::kTooLarge);
     EXPECT_EQ(announced->ResponseBody(), "");
 
+    // Header lines without end are bounded too, ceiling or not (curl stops at 300 KB).
+    server_.Route("/endless-headers", [](Exchange& exchange) {
+        exchange.WriteRaw("HTTP/1.1 200 OK\r\n");
+        const std::string line = "X-Filler: " + std::string(1000, 'f') + "\r\n";
+        while (exchange.WriteRaw(line) && exchange.Sleep({})) {
+        }
+    });
+    auto headers = Opened("GET", server_.Url("/endless-headers"));
+    EXPECT_FALSE(headers->Send());
+    EXPECT_EQ(headers->LastFailure().reason, FailureReason::kBadResponse);
+
     auto exact = Opened("GET", server_.Url("/exact"));
     exact->SetLimits({.maxBodyBytes = kCeiling});
     ASSERT_TRUE(exact->Send());
