@@ -17,7 +17,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kCurlBufferBytes = 64 * 1024;         // curl's receive buffer
-constexpr std::size_t kHeldBodyBytes = 1024 * 1024;  // body bytes held for a piecewise reader
+// Body bytes held for a piecewise reader: room reserved once, so that the held
+// bytes are never moved to a larger buffer, and a few of curl's pieces.
+constexpr std::size_t kHeldBodyBytes = 256 * 1024;
 // The hook is called at least every kRequestWaitSlice: the waits between calls
 // are half of it, so that the work of a transfer step fits in the other half.
 constexpr auto kPollSlice = kRequestWaitSlice / 2;
@@ -442,7 +444,7 @@ std::size_t Exchange::Hop::Body(std::string_view bytes) {
     if (done_) {  // the response to a HEAD has ended, or a stop of ours
         return failure_.reason == kNoFailure ? bytes.size() : 0;
     }
-    if (sink_ == nullptr && Held() >= kHeldBodyBytes) {
+    if (sink_ == nullptr && Held() > 0 && Held() + bytes.size() > kHeldBodyBytes) {
         paused_ = true;  // curl keeps these bytes and hands them over again on resuming
         return CURL_WRITEFUNC_PAUSE;
     }
@@ -453,6 +455,9 @@ std::size_t Exchange::Hop::Body(std::string_view bytes) {
         if (sink_ != nullptr) {
             sink_->Append(bytes);
             return bytes.size();
+        }
+        if (held_.capacity() < kHeldBodyBytes) {
+            held_.reserve(kHeldBodyBytes);
         }
         if (readFrom_ > 0) {
             held_.erase(0, readFrom_);
