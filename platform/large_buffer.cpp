@@ -12,6 +12,9 @@ namespace {
 constexpr std::size_t kSmallBodyBytes = 64 * 1024;
 constexpr std::size_t kFirstBlockBytes = 256 * 1024;
 constexpr std::size_t kLargestBlockBytes = 4u << 20;  // the most a join holds beyond the body
+// A reserved room this large is faulted in ahead of the writer (below it a
+// thread costs more than the faults it saves).
+constexpr std::size_t kWarmedBytes = 8u << 20;
 
 }  // namespace
 
@@ -21,10 +24,14 @@ BodyBuffer::BodyBuffer(std::uint64_t announcedLength) {
             std::min<std::uint64_t>(announcedLength, kLargestReservedLength));
         first_.reserve(reserved);
         AdviseLargeBuffer(first_.data(), first_.capacity());
+        if (first_.capacity() >= kWarmedBytes) {
+            warmer_ = std::make_unique<PageWarmer>(first_.data(), first_.capacity(), &size_);
+        }
     }
 }
 
 BodyBuffer::~BodyBuffer() {
+    warmer_.reset();
     Release();
 }
 
@@ -39,7 +46,8 @@ void BodyBuffer::Append(std::string_view bytes) {
     if (blocks_.empty() &&
         first_.size() + bytes.size() <= std::max(first_.capacity(), kSmallBodyBytes)) {
         first_.append(bytes);
-        size_ += bytes.size();
+        size_.store(size_.load(std::memory_order_relaxed) + bytes.size(),
+                    std::memory_order_relaxed);
         return;
     }
     while (!bytes.empty()) {
@@ -58,17 +66,18 @@ void BodyBuffer::Append(std::string_view bytes) {
         const std::size_t count = std::min(bytes.size(), block.capacity - block.size);
         std::memcpy(block.data + block.size, bytes.data(), count);
         block.size += count;
-        size_ += count;
+        size_.store(size_.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
         bytes.remove_prefix(count);
     }
 }
 
 std::string BodyBuffer::Take() {
+    warmer_.reset();  // before the room moves to the caller
     std::string whole;
     if (blocks_.empty()) {
         whole = std::move(first_);
     } else {
-        whole.reserve(size_);
+        whole.reserve(Size());
         whole.append(first_);
         std::string().swap(first_);
         for (Block& block : blocks_) {
@@ -80,7 +89,7 @@ std::string BodyBuffer::Take() {
         blocks_.clear();
     }
     first_.clear();
-    size_ = 0;
+    size_.store(0, std::memory_order_relaxed);
     return whole;
 }
 

@@ -3,8 +3,10 @@
 // already holds, so that the memory of a body is the body plus a small
 // constant at every size, with or without an announced length.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +28,7 @@ class BodyBuffer {
 
     // Throws std::bad_alloc when memory runs out; what it held stays.
     void Append(std::string_view bytes);
-    std::size_t Size() const { return size_; }
+    std::size_t Size() const { return size_.load(std::memory_order_relaxed); }
     // All bytes in one string; the buffer is empty afterwards. Bytes beyond the
     // reserved room went into blocks that are joined here, once, each released
     // as soon as it is copied: no moment holds more than the body and one block.
@@ -43,7 +45,24 @@ class BodyBuffer {
 
     std::string first_;          // the reserved room, or a small body's bytes
     std::vector<Block> blocks_;  // what did not fit, in order; never moved
-    std::size_t size_ = 0;
+    std::atomic<std::size_t> size_{0};
+    std::unique_ptr<class PageWarmer> warmer_;  // for a large reserved room
+};
+
+// Faults in the pages of a large buffer on a thread of its own, a little ahead
+// of the bytes written so far, so that the thread writing there finds them
+// ready instead of stopping at each fresh page. Provided by each backend (it
+// may do nothing); it ends, at the latest, when it is destroyed.
+class PageWarmer {
+  public:
+    PageWarmer(char* begin, std::size_t bytes, const std::atomic<std::size_t>* written);
+    ~PageWarmer();
+    PageWarmer(const PageWarmer&) = delete;
+    PageWarmer& operator=(const PageWarmer&) = delete;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Provided by each backend for BodyBuffer: memory straight from the system, so

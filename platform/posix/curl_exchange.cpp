@@ -16,7 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long kCurlBufferBytes = 64 * 1024;         // curl's receive buffer
+constexpr long kCurlBufferBytes = 64 * 1024;  // curl's receive buffer
 // Body bytes held for a piecewise reader: room reserved once, so that the held
 // bytes are never moved to a larger buffer, and a few of curl's pieces.
 constexpr std::size_t kHeldBodyBytes = 256 * 1024;
