@@ -9,22 +9,22 @@ namespace {
 
 // Without an announced length a body starts in an ordinary string (a small
 // one is then returned without a copy); past this it goes on in blocks.
-constexpr std::size_t kSmallBodyBytes = 64 * 1024;
-constexpr std::size_t kFirstBlockBytes = 256 * 1024;
-constexpr std::size_t kLargestBlockBytes = 4u << 20;  // the most a join holds beyond the body
+constexpr std::size_t SmallBodyBytes = 64 * 1024;
+constexpr std::size_t FirstBlockBytes = 256 * 1024;
+constexpr std::size_t LargestBlockBytes = 4u << 20;  // the most a join holds beyond the body
 // A reserved room this large is faulted in ahead of the writer (below it a
 // thread costs more than the faults it saves).
-constexpr std::size_t kWarmedBytes = 8u << 20;
+constexpr std::size_t WarmedBytes = 8u << 20;
 
 }  // namespace
 
 BodyBuffer::BodyBuffer(std::uint64_t announcedLength) {
     if (announcedLength > 0) {
         const auto reserved = static_cast<std::size_t>(
-            std::min<std::uint64_t>(announcedLength, kLargestReservedLength));
+            std::min<std::uint64_t>(announcedLength, LargestReservedLength));
         first_.reserve(reserved);
         AdviseLargeBuffer(first_.data(), first_.capacity());
-        if (first_.capacity() >= kWarmedBytes) {
+        if (first_.capacity() >= WarmedBytes) {
             warmer_ = std::make_unique<PageWarmer>(first_.data(), first_.capacity(), &size_);
         }
     }
@@ -44,7 +44,7 @@ void BodyBuffer::Release() {
 
 void BodyBuffer::Append(std::string_view bytes) {
     if (blocks_.empty() &&
-        first_.size() + bytes.size() <= std::max(first_.capacity(), kSmallBodyBytes)) {
+        first_.size() + bytes.size() <= std::max(first_.capacity(), SmallBodyBytes)) {
         first_.append(bytes);
         size_.store(size_.load(std::memory_order_relaxed) + bytes.size(),
                     std::memory_order_relaxed);
@@ -53,8 +53,8 @@ void BodyBuffer::Append(std::string_view bytes) {
     while (!bytes.empty()) {
         if (blocks_.empty() || blocks_.back().size == blocks_.back().capacity) {
             const std::size_t capacity =
-                blocks_.empty() ? kFirstBlockBytes
-                                : std::min(blocks_.back().capacity * 2, kLargestBlockBytes);
+                blocks_.empty() ? FirstBlockBytes
+                                : std::min(blocks_.back().capacity * 2, LargestBlockBytes);
             blocks_.reserve(blocks_.size() + 1);
             char* data = AllocatePages(capacity);
             if (data == nullptr) {

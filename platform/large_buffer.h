@@ -15,12 +15,12 @@ namespace tavelloq::platform {
 
 // The most of an announced length that is reserved at once: a Content-Length
 // is what a server promises, not what it sends.
-inline constexpr std::size_t kLargestReservedLength = std::size_t{1} << 30;
+inline constexpr std::size_t LargestReservedLength = std::size_t{1} << 30;
 
 class BodyBuffer {
   public:
     // `announcedLength`: what the response announces (0: nothing); that much is
-    // reserved at once, up to kLargestReservedLength.
+    // reserved at once, up to LargestReservedLength.
     explicit BodyBuffer(std::uint64_t announcedLength = 0);
     ~BodyBuffer();
     BodyBuffer(const BodyBuffer&) = delete;

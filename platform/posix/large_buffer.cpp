@@ -14,10 +14,10 @@
 namespace tavelloq::platform {
 namespace {
 
-constexpr std::size_t kHugePageWorthBytes = std::size_t{4} << 20;
-constexpr std::size_t kWarmStepBytes = std::size_t{4} << 20;    // faulted in by one call
-constexpr std::size_t kWarmAheadBytes = std::size_t{32} << 20;  // the most ahead of the writer
-constexpr auto kWarmPause = std::chrono::microseconds(200);     // when far enough ahead
+constexpr std::size_t HugePageWorthBytes = std::size_t{4} << 20;
+constexpr std::size_t WarmStepBytes = std::size_t{4} << 20;    // faulted in by one call
+constexpr std::size_t WarmAheadBytes = std::size_t{32} << 20;  // the most ahead of the writer
+constexpr auto WarmPause = std::chrono::microseconds(200);     // when far enough ahead
 
 std::uintptr_t PageSize() {
     static const auto size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -41,12 +41,12 @@ struct PageWarmer::State {
         std::unique_lock lock(mutex);
         while (!stopping && warmed < bytes) {
             const std::size_t writer = written->load(std::memory_order_relaxed);
-            const std::size_t target = std::min(bytes, writer + kWarmAheadBytes);
+            const std::size_t target = std::min(bytes, writer + WarmAheadBytes);
             if (warmed + offset >= target) {
-                stopped.wait_for(lock, kWarmPause);
+                stopped.wait_for(lock, WarmPause);
                 continue;
             }
-            const std::size_t step = std::min(kWarmStepBytes, bytes - warmed);
+            const std::size_t step = std::min(WarmStepBytes, bytes - warmed);
             lock.unlock();
             // Fills the page tables without changing a byte, so the writer may be
             // writing in the same range at the time. Where the system cannot, it
@@ -103,7 +103,7 @@ void ReleasePages(char* pages, std::size_t bytes) {
 }
 
 void AdviseLargeBuffer(char* begin, std::size_t bytes) {
-    if (bytes < kHugePageWorthBytes) {
+    if (bytes < HugePageWorthBytes) {
         return;
     }
     // Only a hint, over the whole pages inside the buffer: where the system has
