@@ -8,7 +8,7 @@ namespace tavelloq::platform {
 namespace {
 
 // Without an announced length a body starts in an ordinary string (a small
-// one is then returned without a copy); past this it goes on in blocks.
+// one is then returned as it is); past this it moves, once, into its room.
 constexpr std::size_t SmallBodyBytes = 64 * 1024;
 constexpr std::size_t FirstBlockBytes = 256 * 1024;
 constexpr std::size_t LargestBlockBytes = 4u << 20;  // the most a join holds beyond the body
@@ -18,21 +18,36 @@ constexpr std::size_t WarmedBytes = 8u << 20;
 
 }  // namespace
 
-BodyBuffer::BodyBuffer(std::uint64_t announcedLength) {
+BodyBuffer::BodyBuffer(std::uint64_t announcedLength, std::uint64_t ceiling) : ceiling_(ceiling) {
     if (announcedLength > 0) {
-        const auto reserved = static_cast<std::size_t>(
-            std::min<std::uint64_t>(announcedLength, LargestReservedLength));
-        first_.reserve(reserved);
-        AdviseLargeBuffer(first_.data(), first_.capacity());
-        if (first_.capacity() >= WarmedBytes) {
-            warmer_ = std::make_unique<PageWarmer>(first_.data(), first_.capacity(), &size_);
-        }
+        Reserve(static_cast<std::size_t>(
+            std::min<std::uint64_t>(announcedLength, LargestReservedLength)));
     }
 }
 
 BodyBuffer::~BodyBuffer() {
     warmer_.reset();
     Release();
+}
+
+// Room for `bytes` in the first string, the bytes it holds kept; a room that
+// cannot be had leaves the string as it was (further bytes then go into blocks).
+void BodyBuffer::Reserve(std::size_t bytes) {
+    hasRoom_ = true;
+    warmer_.reset();
+    try {
+        first_.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    AdviseLargeBuffer(first_.data(), first_.capacity());
+    if (first_.capacity() >= WarmedBytes) {
+        warmer_ = std::make_unique<PageWarmer>(first_.data(), first_.capacity(), &size_);
+    }
+}
+
+bool BodyBuffer::FitsFirst(std::size_t bytes) const {
+    return blocks_.empty() && first_.size() + bytes <= std::max(first_.capacity(), SmallBodyBytes);
 }
 
 void BodyBuffer::Release() {
@@ -43,8 +58,12 @@ void BodyBuffer::Release() {
 }
 
 void BodyBuffer::Append(std::string_view bytes) {
-    if (blocks_.empty() &&
-        first_.size() + bytes.size() <= std::max(first_.capacity(), SmallBodyBytes)) {
+    if (!hasRoom_ && !FitsFirst(bytes.size())) {
+        // Past a small body without an announced length: one room for all of it.
+        const std::uint64_t room = ceiling_ > 0 ? ceiling_ : LargestReservedLength;
+        Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(room, LargestReservedLength)));
+    }
+    if (FitsFirst(bytes.size())) {
         first_.append(bytes);
         size_.store(size_.load(std::memory_order_relaxed) + bytes.size(),
                     std::memory_order_relaxed);

@@ -145,9 +145,9 @@ std::uint64_t AnnouncedBodyLength(net::Handle* request) {
 // The body in pieces of at most 1024 bytes, up to the first read that delivers
 // nothing. When that read failed (the transfer ended before the body was
 // whole) the body is dropped: a cut-off image must never pass for one. The
-// announced length only sizes the buffer up front.
-Bytes ReadBody(net::Handle* request, std::uint64_t announcedLength) {
-    platform::BodyBuffer body(announcedLength);
+// announced length and the ceiling only size the buffer up front.
+Bytes ReadBody(net::Handle* request, std::uint64_t announcedLength, std::uint64_t ceiling) {
+    platform::BodyBuffer body(announcedLength, ceiling);
     for (;;) {
         std::array<char, ReadPieceSize> piece{};
         std::uint32_t count = 0;
@@ -189,7 +189,7 @@ Bytes Fetch(std::string_view url, const WinInetOptions& options) {
 
     CompleteHeaders(headers, url, options.cookies ? std::string_view(*options.cookies) : "");
     Send(request, method, headers, options, postBytes);
-    Bytes body = ReadBody(request, AnnouncedBodyLength(request));
+    Bytes body = ReadBody(request, AnnouncedBodyLength(request), options.maxBodyBytes);
     responseHeaders = Replace(QueryResponseHeaders(request), "Set-Cookie", "Set-Cookie");
     handles.Close();
 

@@ -601,7 +601,8 @@ std::size_t Exchange::Hop::Read(char* out, std::size_t size) {
 std::string Exchange::Hop::ReadAll() {
     const curl_off_t length = ContentLength();
     try {
-        BodyBuffer body(length > 0 ? static_cast<std::uint64_t>(length) : 0);
+        BodyBuffer body(length > 0 ? static_cast<std::uint64_t>(length) : 0,
+                        plan_.limits.maxBodyBytes);
         body.Append(std::string_view(held_).substr(readFrom_));
         std::string().swap(held_);
         readFrom_ = 0;

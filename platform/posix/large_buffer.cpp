@@ -15,8 +15,8 @@ namespace tavelloq::platform {
 namespace {
 
 constexpr std::size_t HugePageWorthBytes = std::size_t{4} << 20;
-constexpr std::size_t WarmStepBytes = std::size_t{4} << 20;    // faulted in by one call
-constexpr std::size_t WarmAheadBytes = std::size_t{32} << 20;  // the most ahead of the writer
+constexpr std::size_t WarmStepBytes = std::size_t{2} << 20;    // faulted in by one call
+constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;  // the most ahead of the writer
 constexpr auto WarmPause = std::chrono::microseconds(200);     // when far enough ahead
 
 std::uintptr_t PageSize() {
