@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -260,42 +262,69 @@ Bytes LittleEndian(std::u16string_view units) {
 
 constexpr int kCodePages[] = {CodePageUtf8, CodePageGbk, CodePageAnsi, 1252, 12345};
 
+// Equal byte or unit strings; a failure shows where they part, not megabytes of them.
+template <typename String>
+testing::AssertionResult Same(const String& actual, const String& expected) {
+    if (actual == expected)
+        return testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    const auto around = [at](const String& text) {
+        std::string hex;
+        char digits[8];
+        for (std::size_t i = at < 4 ? 0 : at - 4; i < text.size() && i < at + 8; ++i) {
+            std::snprintf(
+                digits, sizeof digits, " %0*X", static_cast<int>(2 * sizeof text[i]),
+                static_cast<unsigned>(
+                    static_cast<std::make_unsigned_t<typename String::value_type>>(text[i])));
+            hex += digits;
+        }
+        return hex;
+    };
+    return testing::AssertionFailure()
+           << "sizes " << actual.size() << " and " << expected.size() << ", first difference at "
+           << at << ":\n  actual  " << around(actual) << "\n  expected" << around(expected);
+}
+
 // Every conversion of the program on `bytes` (taken as UTF-8, as 936 and as UTF-16LE
 // units) against the reference; `what` names the input in a failure.
 void ExpectSameAsReference(std::string_view bytes, const std::string& what) {
     SCOPED_TRACE(what + ", " + std::to_string(bytes.size()) + " bytes");
-    EXPECT_EQ(Utf8ToAnsi(bytes), reference::Utf8ToAnsi(bytes));
+    EXPECT_TRUE(Same(Utf8ToAnsi(bytes), reference::Utf8ToAnsi(bytes)));
     std::u16string units;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
         units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                        static_cast<unsigned char>(bytes[i + 1]) << 8);
     for (const int codePage : kCodePages) {
         SCOPED_TRACE("code page " + std::to_string(codePage));
-        EXPECT_EQ(CodePageToUtf16(bytes, codePage), reference::CodePageToUtf16(bytes, codePage));
-        EXPECT_EQ(Utf16ToCodePage(bytes, codePage), reference::Utf16ToCodePage(bytes, codePage));
+        EXPECT_TRUE(
+            Same(CodePageToUtf16(bytes, codePage), reference::CodePageToUtf16(bytes, codePage)));
+        EXPECT_TRUE(
+            Same(Utf16ToCodePage(bytes, codePage), reference::Utf16ToCodePage(bytes, codePage)));
         std::u16string wide;
         std::u16string expectedWide;
         EXPECT_EQ(platform::MultiByteToUtf16(codePage, bytes, &wide),
                   reference::MultiByteToUtf16(codePage, bytes, &expectedWide));
-        EXPECT_TRUE(wide == expectedWide);
+        EXPECT_TRUE(Same(wide, expectedWide));
         std::string narrow;
         std::string expectedNarrow;
         EXPECT_EQ(platform::Utf16ToMultiByte(codePage, units, &narrow),
                   reference::Utf16ToMultiByte(codePage, units, &expectedNarrow));
-        EXPECT_EQ(narrow, expectedNarrow);
+        EXPECT_TRUE(Same(narrow, expectedNarrow));
     }
     std::u16string fromGbk;
     reference::MultiByteToUtf16(CodePageGbk, bytes, &fromGbk);
-    EXPECT_TRUE(platform::GbkToUtf16(bytes) == fromGbk);
+    EXPECT_TRUE(Same(platform::GbkToUtf16(bytes), fromGbk));
     std::string expected;
     reference::Utf16ToMultiByte(CodePageUtf8, fromGbk, &expected);
-    EXPECT_EQ(platform::GbkToUtf8(bytes), expected);
+    EXPECT_TRUE(Same(platform::GbkToUtf8(bytes), expected));
     std::u16string fromUtf8;
     reference::MultiByteToUtf16(CodePageUtf8, bytes, &fromUtf8);
     reference::Utf16ToMultiByte(CodePageGbk, fromUtf8, &expected);
-    EXPECT_EQ(platform::Utf8ToGbk(bytes), expected);
+    EXPECT_TRUE(Same(platform::Utf8ToGbk(bytes), expected));
     reference::Utf16ToMultiByte(CodePageGbk, units, &expected);
-    EXPECT_EQ(platform::Utf16ToGbk(units), expected);
+    EXPECT_TRUE(Same(platform::Utf16ToGbk(units), expected));
 }
 
 }  // namespace differential
