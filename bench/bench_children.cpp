@@ -124,7 +124,6 @@ const std::map<std::string, Conversion>& Conversions() {
              wide.resize(wide.size() - 2);
              return wide;
          }},
-        {"GbkToUtf16", [](const std::string& in) { return AsBytes(platform::GbkToUtf16(in)); }},
         {"Utf16ToCodePage/936", [](const std::string& in) { return Utf16ToCodePage(in, 936); }},
         {"Utf16ToCodePage/65001",
          [](const std::string& in) { return Utf16ToCodePage(in, CodePageUtf8); }},
@@ -132,7 +131,8 @@ const std::map<std::string, Conversion>& Conversions() {
     return conversions;
 }
 
-// convert NAME FILE (Utf16ToGbk takes its units as a u16string, prepared untimed)
+// convert NAME FILE (Utf16ToGbk and GbkToUtf16 take or give a u16string, made or
+// turned into bytes outside the timed part)
 int ConvertChild(char** args) {
     const std::string name = args[0];
     std::string input;
@@ -146,6 +146,11 @@ int ConvertChild(char** args) {
         const auto started = Clock::now();
         output = platform::Utf16ToGbk(units);
         seconds = SecondsSince(started);
+    } else if (name == "GbkToUtf16") {
+        const auto started = Clock::now();
+        const std::u16string units = platform::GbkToUtf16(input);
+        seconds = SecondsSince(started);
+        output = AsBytes(units);
     } else {
         const auto found = Conversions().find(name);
         if (found == Conversions().end()) {

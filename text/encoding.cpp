@@ -22,14 +22,16 @@ void CutAtNul(Text* text) {
 std::string_view UnitsUpToNul(std::string_view wide) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(wide.data());
     const std::size_t units = wide.size() / 2;
-    std::size_t i = 0;
-    // Four units at a time: a zero unit in the word, whatever the byte order.
-    for (; i + 4 <= units; i += 4) {
+    // Sixteen units at a time: whether a word holds a zero unit, whatever the byte order.
+    const auto hasZeroUnit = [bytes](std::size_t unit) {
         std::uint64_t word;
-        std::memcpy(&word, bytes + 2 * i, sizeof word);
-        if (((word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull) != 0)
-            break;
-    }
+        std::memcpy(&word, bytes + 2 * unit, sizeof word);
+        return (word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull;
+    };
+    std::size_t i = 0;
+    while (i + 16 <= units &&
+           (hasZeroUnit(i) | hasZeroUnit(i + 4) | hasZeroUnit(i + 8) | hasZeroUnit(i + 12)) == 0)
+        i += 16;
     for (; i < units; ++i) {
         if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0)
             return wide.substr(0, 2 * i);

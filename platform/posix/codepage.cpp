@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace tavelloq::platform {
@@ -254,13 +255,14 @@ const Gbk* GbkTables() {
 //
 // Output goes to a small block and from there to the result, which is reserved once at
 // the most the input can give: no reallocation, no copy of what was written, and only
-// the pages written are touched.
+// the pages written are touched. The converters keep their write position in a local
+// pointer (stores through char may alias any member, which would slow every byte).
 
 template <typename String>
 class Output {
   public:
     using Char = typename String::value_type;
-    static constexpr std::size_t kRoom = 8;  // the most one step writes
+    static constexpr std::size_t kRoom = 8;  // the most one character writes
 
     Output(String* out, std::size_t most) : out_(out) {
         out_->clear();
@@ -268,28 +270,38 @@ class Output {
     }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
-    ~Output() { out_->append(block_, used_); }
 
-    // Room for kRoom characters.
-    void Make() {
-        if (used_ > kBlock - kRoom) {
-            out_->append(block_, used_);
-            used_ = 0;
+    Char* Start() { return block_; }
+    // Makes room for one character at `at`.
+    Char* Room(Char* at) {
+        if (at > block_ + (kBlock - kRoom)) {
+            out_->append(block_, static_cast<std::size_t>(at - block_));
+            return block_;
         }
+        return at;
     }
-    void Put(Char c) { block_[used_++] = c; }
-    // Up to `count` characters of room; returns how many there are (at least kRoom).
-    std::size_t Take(Char** to, std::size_t count) {
-        Make();
-        *to = block_ + used_;
-        return std::min(count, kBlock - used_);
+    // Copies `n` bytes below 0x80, each as one character.
+    Char* Ascii(Char* at, const unsigned char* p, std::size_t n) {
+        while (n > 0) {
+            at = Room(at);
+            const std::size_t count = std::min(n, static_cast<std::size_t>(block_ + kBlock - at));
+            if constexpr (sizeof(Char) == 1) {
+                std::memcpy(at, p, count);
+            } else {
+                for (std::size_t i = 0; i < count; ++i)
+                    at[i] = p[i];
+            }
+            at += count;
+            p += count;
+            n -= count;
+        }
+        return at;
     }
-    void Commit(std::size_t count) { used_ += count; }
+    void Finish(Char* at) { out_->append(block_, static_cast<std::size_t>(at - block_)); }
 
   private:
     static constexpr std::size_t kBlock = 16384 / sizeof(Char);
     String* out_;
-    std::size_t used_ = 0;
     Char block_[kBlock];
 };
 
@@ -299,89 +311,81 @@ std::uint64_t Load64(const void* p) {
     return value;
 }
 
-// UTF-16 units out: into a u16string, or as little-endian bytes into a std::string.
-template <typename String>
+// UTF-16 units out, into a u16string.
 class Utf16Sink {
   public:
-    Utf16Sink(String* out, std::size_t mostUnits)
-        : out_(out, sizeof(typename String::value_type) == 2 ? mostUnits : 2 * mostUnits) {}
-    void Ascii(const unsigned char* p, std::size_t n) {
-        while (n > 0) {
-            typename String::value_type* to = nullptr;
-            const std::size_t units = out_.Take(&to, kPerUnit * n) / kPerUnit;
-            for (std::size_t i = 0; i < units; ++i) {
-                if constexpr (kPerUnit == 1) {
-                    to[i] = p[i];
-                } else {
-                    to[2 * i] = static_cast<char>(p[i]);
-                    to[2 * i + 1] = 0;
-                }
-            }
-            out_.Commit(kPerUnit * units);
-            p += units;
-            n -= units;
-        }
-    }
-    void Point(std::uint32_t cp) {
-        out_.Make();
+    using Char = char16_t;
+    Utf16Sink(std::u16string* out, std::size_t mostUnits) : out_(out, mostUnits) {}
+    Output<std::u16string>& Out() { return out_; }
+    static Char* Point(Char* at, std::uint32_t cp) {
         if (cp < 0x10000) {
-            Unit(static_cast<char16_t>(cp));
+            *at++ = static_cast<char16_t>(cp);
         } else {
-            Unit(static_cast<char16_t>(0xD7C0 + (cp >> 10)));
-            Unit(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
+            *at++ = static_cast<char16_t>(0xD7C0 + (cp >> 10));
+            *at++ = static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
         }
+        return at;
     }
 
   private:
-    static constexpr std::size_t kPerUnit = sizeof(typename String::value_type) == 2 ? 1 : 2;
-    void Unit(char16_t unit) {
-        if constexpr (kPerUnit == 1) {
-            out_.Put(unit);
-        } else {
-            out_.Put(static_cast<char>(unit & 0xFF));
-            out_.Put(static_cast<char>(unit >> 8));
+    Output<std::u16string> out_;
+};
+
+// UTF-16 units out as little-endian byte pairs, into a std::string.
+class Utf16LeSink {
+  public:
+    using Char = char;
+    Utf16LeSink(std::string* out, std::size_t mostUnits) : out_(out, 2 * mostUnits) {}
+    Output<std::string>& Out() { return out_; }
+    // The ASCII bytes as units: each followed by a zero byte.
+    Char* Ascii(Char* at, const unsigned char* p, std::size_t n) {
+        for (; n > 0; --n) {
+            at = out_.Room(at);
+            *at++ = static_cast<char>(*p++);
+            *at++ = 0;
         }
+        return at;
     }
-    Output<String> out_;
+    static Char* Point(Char* at, std::uint32_t cp) {
+        if (cp < 0x10000)
+            return Unit(at, static_cast<char16_t>(cp));
+        at = Unit(at, static_cast<char16_t>(0xD7C0 + (cp >> 10)));
+        return Unit(at, static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
+    }
+
+  private:
+    static Char* Unit(Char* at, char16_t unit) {
+        *at++ = static_cast<char>(unit & 0xFF);
+        *at++ = static_cast<char>(unit >> 8);
+        return at;
+    }
+    Output<std::string> out_;
 };
 
 // Code page 936 out. A code point past U+FFFF is two surrogates and so "??".
 class GbkSink {
   public:
+    using Char = char;
     GbkSink(std::string* out, std::size_t most, const Gbk& gbk) : out_(out, most), gbk_(gbk) {}
-    void Ascii(const unsigned char* p, std::size_t n) {
-        while (n > 0) {
-            char* to = nullptr;
-            const std::size_t count = out_.Take(&to, n);
-            std::memcpy(to, p, count);
-            out_.Commit(count);
-            p += count;
-            n -= count;
-        }
-    }
-    void Point(std::uint32_t cp) {
-        out_.Make();
-        if (cp < 0x10000) {
-            Bytes(gbk_.encode[cp]);
-        } else {
-            Bytes(gbk_.encode[0xD7C0 + (cp >> 10)]);
-            Bytes(gbk_.encode[0xDC00 | (cp & 0x3FF)]);
-        }
+    Output<std::string>& Out() { return out_; }
+    Char* Point(Char* at, std::uint32_t cp) const {
+        if (cp < 0x10000)
+            return Unit(at, static_cast<char16_t>(cp));
+        at = Bytes(at, gbk_.encode[0xD7C0 + (cp >> 10)]);
+        return Bytes(at, gbk_.encode[0xDC00 | (cp & 0x3FF)]);
     }
     // A unit on its own (a surrogate is "?").
-    void Unit(char16_t unit) {
-        out_.Make();
-        Bytes(gbk_.encode[unit]);
-    }
+    Char* Unit(Char* at, char16_t unit) const { return Bytes(at, gbk_.encode[unit]); }
 
   private:
-    void Bytes(std::uint16_t value) {
+    static Char* Bytes(Char* at, std::uint16_t value) {
         if (value >= 0x8000) {
-            out_.Put(static_cast<char>(value >> 8));
-            out_.Put(static_cast<char>(value & 0xFF));
+            *at++ = static_cast<char>(value >> 8);
+            *at++ = static_cast<char>(value & 0xFF);
         } else if (value != kNoBytes) {
-            out_.Put(static_cast<char>(value));
+            *at++ = static_cast<char>(value);
         }
+        return at;
     }
     Output<std::string> out_;
     const Gbk& gbk_;
@@ -389,39 +393,42 @@ class GbkSink {
 
 class Utf8Sink {
   public:
+    using Char = char;
     Utf8Sink(std::string* out, std::size_t most) : out_(out, most) {}
-    void Ascii(const unsigned char* p, std::size_t n) {
-        while (n > 0) {
-            char* to = nullptr;
-            const std::size_t count = out_.Take(&to, n);
-            std::memcpy(to, p, count);
-            out_.Commit(count);
-            p += count;
-            n -= count;
-        }
-    }
-    void Point(std::uint32_t cp) {
-        out_.Make();
+    Output<std::string>& Out() { return out_; }
+    static Char* Point(Char* at, std::uint32_t cp) {
         if (cp < 0x80) {
-            out_.Put(static_cast<char>(cp));
+            *at++ = static_cast<char>(cp);
         } else if (cp < 0x800) {
-            out_.Put(static_cast<char>(0xC0 | cp >> 6));
-            out_.Put(static_cast<char>(0x80 | (cp & 0x3F)));
+            *at++ = static_cast<char>(0xC0 | cp >> 6);
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out_.Put(static_cast<char>(0xE0 | cp >> 12));
-            out_.Put(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-            out_.Put(static_cast<char>(0x80 | (cp & 0x3F)));
+            *at++ = static_cast<char>(0xE0 | cp >> 12);
+            *at++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out_.Put(static_cast<char>(0xF0 | cp >> 18));
-            out_.Put(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
-            out_.Put(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-            out_.Put(static_cast<char>(0x80 | (cp & 0x3F)));
+            *at++ = static_cast<char>(0xF0 | cp >> 18);
+            *at++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+            *at++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
+        return at;
     }
 
   private:
     Output<std::string> out_;
 };
+
+// A run of ASCII bytes into any sink: as they are, or as its own form (UTF-16LE).
+template <typename Sink>
+typename Sink::Char* AsciiOut(Sink& sink, typename Sink::Char* at, const unsigned char* p,
+                              std::size_t n) {
+    if constexpr (std::is_same_v<Sink, Utf16LeSink>) {
+        return sink.Ascii(at, p, n);
+    } else {
+        return sink.Out().Ascii(at, p, n);
+    }
+}
 
 // ---- input ---------------------------------------------------------------------------------
 
@@ -447,78 +454,109 @@ template <typename Sink>
 void DecodeUtf8(std::string_view text, Sink& sink) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     const auto end = p + text.size();
+    auto& out = sink.Out();
+    auto at = out.Start();
     while (p < end) {
         if (*p < 0x80) {
             const std::size_t run = AsciiRun(p, end);
-            sink.Ascii(p, run);
+            at = AsciiOut(sink, at, p, run);
             p += run;
             continue;
         }
+        // A run of well-formed three-byte sequences (Chinese), with a constant step.
+        while (end - p >= 3 && (p[0] & 0xF0) == 0xE0) {
+            const std::uint32_t cp = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3F);
+            if (!IsContinuation(p[1]) || !IsContinuation(p[2]) || cp < 0x800 ||
+                (cp & 0xF800) == 0xD800)
+                break;
+            at = out.Room(at);
+            at = sink.Point(at, cp);
+            p += 3;
+        }
+        if (p == end || *p < 0x80)
+            continue;
+        at = out.Room(at);
         const unsigned lead = *p;
         const std::ptrdiff_t left = end - p;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            if (left >= 2 && IsContinuation(p[1])) {
-                sink.Point((lead & 0x1F) << 6 | (p[1] & 0x3F));
-                p += 2;
-            } else {
-                sink.Point(kReplacement);
-                p += 1;
-            }
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
+        if (lead >= 0xE0 && lead <= 0xEF) {
             const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
             const unsigned high = lead == 0xED ? 0x9F : 0xBF;
             if (left < 2 || p[1] < low || p[1] > high) {
-                sink.Point(kReplacement);
+                at = sink.Point(at, kReplacement);
                 p += 1;
             } else if (left < 3 || !IsContinuation(p[2])) {
-                sink.Point(kReplacement);
+                at = sink.Point(at, kReplacement);
                 p += 2;
             } else {
-                sink.Point((lead & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3F));
+                at = sink.Point(at, (lead & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3F));
                 p += 3;
+            }
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            if (left >= 2 && IsContinuation(p[1])) {
+                at = sink.Point(at, (lead & 0x1F) << 6 | (p[1] & 0x3F));
+                p += 2;
+            } else {
+                at = sink.Point(at, kReplacement);
+                p += 1;
             }
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
             const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
             if (left < 2 || p[1] < low || p[1] > high) {
-                sink.Point(kReplacement);
+                at = sink.Point(at, kReplacement);
                 p += 1;
             } else if (left < 3 || !IsContinuation(p[2])) {
-                sink.Point(kReplacement);
+                at = sink.Point(at, kReplacement);
                 p += 2;
             } else if (left < 4 || !IsContinuation(p[3])) {
-                sink.Point(kReplacement);
+                at = sink.Point(at, kReplacement);
                 p += 3;
             } else {
-                sink.Point((lead & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 |
-                           (p[3] & 0x3F));
+                at = sink.Point(at, (lead & 0x07) << 18 | (p[1] & 0x3Fu) << 12 |
+                                        (p[2] & 0x3Fu) << 6 | (p[3] & 0x3F));
                 p += 4;
             }
         } else {
-            sink.Point(kReplacement);
+            at = sink.Point(at, kReplacement);
             p += 1;
         }
     }
+    out.Finish(at);
 }
 
 template <typename Sink>
 void DecodeGbk(std::string_view text, const Gbk& gbk, Sink& sink) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     const auto end = p + text.size();
+    auto& out = sink.Out();
+    auto at = out.Start();
     while (p < end) {
         if (*p < 0x80) {
             const std::size_t run = AsciiRun(p, end);
-            sink.Ascii(p, run);
+            at = AsciiOut(sink, at, p, run);
             p += run;
-        } else if (p + 1 == end) {
-            sink.Point(gbk.decodeLast[*p - 0x80]);
-            p += 1;
-        } else {
+            continue;
+        }
+        // A run of two-byte characters. The step is a constant: the next character's
+        // bytes can be read before this one's table entry has arrived.
+        while (end - p >= 2 && *p >= 0x80) {
             const std::uint32_t entry = gbk.decode[*p - 0x80][p[1]];
-            sink.Point(entry & 0xFFFF);
-            p += entry & kTakesTrail ? 2 : 1;
+            if ((entry & kTakesTrail) == 0)
+                break;
+            at = out.Room(at);
+            at = sink.Point(at, entry & 0xFFFF);
+            p += 2;
+        }
+        // A byte of 0x80 or above that stands alone: before a byte that does not belong
+        // to it, or at the end.
+        if (p < end && *p >= 0x80) {
+            at = out.Room(at);
+            at = sink.Point(at, end - p >= 2 ? gbk.decode[*p - 0x80][p[1]] & 0xFFFF
+                                             : gbk.decodeLast[*p - 0x80]);
+            p += 1;
         }
     }
+    out.Finish(at);
 }
 
 // UTF-16 units, from a u16string_view or from little-endian bytes.
@@ -550,68 +588,85 @@ std::size_t AsciiUnits(const Units& units, std::size_t i) {
     return i - start;
 }
 
-// Copies a run of ASCII units as bytes.
+// A run of ASCII units, as bytes.
 template <typename Units, typename Sink>
-void AsciiUnitsOut(const Units& units, std::size_t i, std::size_t n, Sink& sink) {
-    unsigned char block[256];
-    while (n > 0) {
-        const std::size_t count = std::min(n, sizeof block);
-        for (std::size_t k = 0; k < count; ++k)
-            block[k] = static_cast<unsigned char>(units[i + k]);
-        sink.Ascii(block, count);
-        i += count;
-        n -= count;
+char* AsciiUnitsOut(const Units& units, std::size_t i, std::size_t n, Sink& sink, char* at) {
+    for (; n > 0; --n) {
+        at = sink.Out().Room(at);
+        *at++ = static_cast<char>(units[i++]);
     }
+    return at;
 }
 
 template <typename Units>
 void EncodeGbk(const Units& units, GbkSink& sink) {
+    auto& out = sink.Out();
+    char* at = out.Start();
     for (std::size_t i = 0; i < units.count;) {
         if (units[i] < 0x80) {
             const std::size_t run = AsciiUnits(units, i);
-            AsciiUnitsOut(units, i, run, sink);
+            at = AsciiUnitsOut(units, i, run, sink, at);
             i += run;
         } else {
-            sink.Unit(units[i++]);
+            at = out.Room(at);
+            at = sink.Unit(at, units[i++]);
         }
     }
+    out.Finish(at);
 }
 
 // A surrogate pair gives its code point, a lone surrogate U+FFFD.
 template <typename Units>
 void EncodeUtf8(const Units& units, Utf8Sink& sink) {
+    auto& out = sink.Out();
+    char* at = out.Start();
     for (std::size_t i = 0; i < units.count;) {
         const char16_t unit = units[i];
         if (unit < 0x80) {
             const std::size_t run = AsciiUnits(units, i);
-            AsciiUnitsOut(units, i, run, sink);
+            at = AsciiUnitsOut(units, i, run, sink, at);
             i += run;
-        } else if (!U16_IS_SURROGATE(unit)) {
-            sink.Point(unit);
+            continue;
+        }
+        if (unit >= 0x800 && !U16_IS_SURROGATE(unit)) {
+            // A run of such units (Chinese): three bytes each.
+            do {
+                const char16_t u = units[i++];
+                at = out.Room(at);
+                *at++ = static_cast<char>(0xE0 | u >> 12);
+                *at++ = static_cast<char>(0x80 | (u >> 6 & 0x3F));
+                *at++ = static_cast<char>(0x80 | (u & 0x3F));
+            } while (i < units.count && units[i] >= 0x800 && !U16_IS_SURROGATE(units[i]));
+            continue;
+        }
+        at = out.Room(at);
+        if (!U16_IS_SURROGATE(unit)) {
+            at = Utf8Sink::Point(at, unit);
             ++i;
         } else if (U16_IS_SURROGATE_LEAD(unit) && i + 1 < units.count &&
                    U16_IS_TRAIL(units[i + 1])) {
-            sink.Point(U16_GET_SUPPLEMENTARY(unit, units[i + 1]));
+            at = Utf8Sink::Point(at, U16_GET_SUPPLEMENTARY(unit, units[i + 1]));
             i += 2;
         } else {
-            sink.Point(kReplacement);
+            at = Utf8Sink::Point(at, kReplacement);
             ++i;
         }
     }
+    out.Finish(at);
 }
 
 // The conversions to UTF-16 shared by both output forms.
-template <typename String>
+template <typename Sink, typename String>
 bool ToUtf16(int codePage, std::string_view bytes, String* out) {
     // Every input byte gives at most one unit.
     if (codePage == CodePageUtf8) {
-        Utf16Sink<String> sink(out, bytes.size());
+        Sink sink(out, bytes.size());
         DecodeUtf8(bytes, sink);
         return true;
     }
     const Gbk* gbk = IsGbk(codePage) ? GbkTables() : nullptr;
     if (gbk != nullptr) {
-        Utf16Sink<String> sink(out, bytes.size());
+        Sink sink(out, bytes.size());
         DecodeGbk(bytes, *gbk, sink);
         return true;
     }
@@ -637,11 +692,11 @@ bool FromUtf16(int codePage, const Units& units, std::string* out) {
 }  // namespace
 
 bool MultiByteToUtf16(int codePage, std::string_view bytes, std::u16string* out) {
-    return ToUtf16(codePage, bytes, out) || IcuToUtf16(codePage, bytes, out);
+    return ToUtf16<Utf16Sink>(codePage, bytes, out) || IcuToUtf16(codePage, bytes, out);
 }
 
 bool MultiByteToUtf16Le(int codePage, std::string_view bytes, std::string* wide) {
-    if (ToUtf16(codePage, bytes, wide))
+    if (ToUtf16<Utf16LeSink>(codePage, bytes, wide))
         return true;
     wide->clear();
     std::u16string units;
