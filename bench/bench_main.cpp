@@ -188,8 +188,11 @@ void RunWeb(const Settings& settings, const BodyServer& server, long idleKb) {
         for (const long megabytes : settings.sizesMb) {
             const std::size_t size = static_cast<std::size_t>(megabytes) * 1000 * 1000;
             for (const char* framing : {"length", "chunked"}) {
-                const std::string url =
-                    server.Url("/" + std::string(framing) + "/" + std::to_string(size));
+                std::string path = "/";  // appended piece by piece: GCC 12 at -O3 warns
+                path += framing;         // falsely (-Wrestrict) about "/" + std::string
+                path += '/';
+                path += std::to_string(size);
+                const std::string url = server.Url(path);
                 Side curl;
                 Side winHttp;
                 Side winInet;
