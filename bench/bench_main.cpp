@@ -312,8 +312,9 @@ TextFiles MakeTextFiles(const std::string& folder, long megabytes) {
 }
 
 void RunCodePages(const Settings& settings, const std::string& folder) {
-    // glibc's CP936 is Microsoft's code page 936 (80 is the euro sign); its GBK lacks
-    // the euro sign and GB18030 is a different, four-byte-capable encoding.
+    // glibc's CP936 (the same table as its GBK) gives Windows' character for every byte
+    // pair of code page 936 it knows, the euro sign at 80 included, and lacks only the
+    // user-defined areas; GB18030 has those but differs at 106 other pairs.
     std::printf(
         "\n### Code-page conversion against iconv(3) (glibc, `CP936`)\n\n"
         "Mixed Chinese and ASCII text. Time: the conversion as each child measured it "
