@@ -1,4 +1,4 @@
-#include "tests/text/reference_conversion.h"
+#include "tests/text/icu/reference_conversion.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
