@@ -245,10 +245,11 @@ std::unique_ptr<Gbk> BuildGbk() {
     return gbk;
 }
 
-// Built at first use (thread-safe); null when the tables could not be made.
+// Built at first use (thread-safe); null when the tables could not be made. Never
+// freed: background tasks may still convert while the process runs its exit handlers.
 const Gbk* GbkTables() {
-    static const std::unique_ptr<Gbk> tables = BuildGbk();
-    return tables.get();
+    static const Gbk* const tables = BuildGbk().release();
+    return tables;
 }
 
 // ---- output in blocks ----------------------------------------------------------------------
