@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite in the default preset, then again with the
 # address and undefined-behaviour sanitizers and with the thread sanitizer (the
-# program runs background threads). Exits non-zero on any failure.
+# program runs background threads). Also builds everything in the release preset
+# (-O3, warnings as errors), where GCC warns about things the other presets do not
+# see, so that a plain Release build of a user keeps working. Exits non-zero on
+# any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/ensure-deps.sh
 
 jobs=$(nproc)
+echo "== release: configure and build"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+
 for preset in default asan tsan; do
   echo "== $preset: configure and build"
   cmake --preset "$preset" >/dev/null

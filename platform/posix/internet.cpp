@@ -113,7 +113,10 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
     std::string url = secure ? "https://" : "http://";
     url += (host.find(':') != std::string::npos && host.front() != '[') ? "[" + host + "]" : host;
     if (handle->connection.port != 0) {
-        url += ":" + std::to_string(handle->connection.port);
+        // Appended piece by piece: GCC 12 at -O3 takes ":" + std::to_string() for an
+        // overlapping copy (a false -Wrestrict).
+        url += ':';
+        url += std::to_string(handle->connection.port);
     }
     if (!path.starts_with("/")) {
         url += "/";
