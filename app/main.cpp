@@ -5,11 +5,13 @@
 #include <QEvent>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/gallery_title.h"
 #include "app/main_window.h"
 #include "app/site_settings.h"
 #include "platform/files.h"
+#include "platform/gui/display_check.h"
 
 namespace {
 
@@ -30,6 +32,11 @@ class QuitOnClose : public QObject {
 int main(int argc, char* argv[]) {
     using namespace tavelloq;
 
+    // Without a display Qt would abort with a message that does not say what to do.
+    if (const std::string missing = platform::gui::MissingDisplay(); !missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        return 1;
+    }
     QApplication application(argc, argv);
     GalleryTitle.Set(Text());
 

@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev libicu-dev libssl-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  curl openssl xvfb xauth xdotool libx11-dev fonts-wqy-microhei
+  curl openssl xvfb xauth xdotool libx11-dev libxcb1-dev fonts-wqy-microhei
 )
 
 missing=()
