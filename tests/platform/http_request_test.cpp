@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/test_trust.h"
+#include "tests/support/http_settings_scope.h"
 #include "tests/support/loopback_server.h"
 
 namespace tavelloq::platform {
@@ -20,6 +21,8 @@ using test_support::Exchange;
 using test_support::LoopbackServer;
 using test_support::RedirectTo;
 using test_support::Reply;
+using test_support::ScopedRequestObjectCreationFailure;
+using test_support::ScopedTrustedCertificate;
 using test_support::StallFor;
 
 const std::string kAgentLine = std::string("User-Agent: ") + RequestObjectAgent;
@@ -51,6 +54,7 @@ TEST_F(HttpRequestObjectTest, GetSendsOnlyHostAgentAndAcceptAndReturnsTheRespons
     server_.Route("/page", Reply(200, "hello", {"X-One: 1"}));
     auto request = Opened("GET", server_.Url("/page"));
     ASSERT_TRUE(request->Send());
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::kNone);
     EXPECT_EQ(request->Status(), 200);
     EXPECT_EQ(request->ResponseBody(), "hello");
     EXPECT_EQ(request->GetAllResponseHeaders(), "X-One: 1\r\nContent-Length: 5\r\n\r\n");
@@ -221,6 +225,7 @@ TEST_F(HttpRequestObjectTest, TenRedirectsAreFollowedAndAnEleventhFails) {
     auto eleven = Opened("GET", server_.Url("/hop0"));
     EXPECT_FALSE(eleven->Send());
     ExpectEmptyResponse(*eleven);
+    EXPECT_EQ(eleven->LastFailure().reason, FailureReason::kTooManyRedirects);
     EXPECT_EQ(server_.RequestCount(), 11u);
 }
 
@@ -333,19 +338,23 @@ TEST_F(HttpRequestObjectTest, FailedSendsLeaveNoResponse) {
     LoopbackServer secure({.tls = true});
     secure.Route("/page", Reply(200, "never seen"));
     server_.Route("/stall", StallFor(milliseconds(5000)));
-    const std::vector<std::string> urls = {
-        "http://no-such-host.invalid/",
-        "http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/",
-        server_.Url("/stall"),
-        secure.Url("/page"),  // self-signed: the certificate does not verify
+    const std::vector<std::pair<std::string, FailureReason>> cases = {
+        {"http://no-such-host.invalid/", FailureReason::kNameNotResolved},
+        {"http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/",
+         FailureReason::kConnectionRefused},
+        {server_.Url("/stall"), FailureReason::kTimedOut},
+        {secure.Url("/page"), FailureReason::kTls},  // self-signed: the certificate does not verify
     };
-    for (const auto& url : urls) {
+    for (const auto& [url, reason] : cases) {
+        SCOPED_TRACE(url);
         auto request = Opened("GET", url);
         request->SetTimeouts(1000, 1000, 1000, 1000);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(request->Send()) << url;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000)) << url;
+        EXPECT_FALSE(request->Send());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
         ExpectEmptyResponse(*request);
+        EXPECT_EQ(request->LastFailure().reason, reason) << request->LastFailure().message;
+        EXPECT_FALSE(request->LastFailure().message.empty());
     }
     EXPECT_EQ(secure.HandshakeFailures(1), 1);
 }
@@ -392,16 +401,145 @@ TEST_F(HttpRequestObjectTest, ACutOrStalledBodyFailsButKeepsWhatArrived) {
         exchange.WriteRaw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nbeginning");
         exchange.Sleep(milliseconds(5000));
     });
+    server_.Route("/cut-chunked", test_support::CloseMidChunkedBody("first chunk"));
     auto cut = Opened("GET", server_.Url("/cut"));
     EXPECT_FALSE(cut->Send());
+    EXPECT_EQ(cut->LastFailure().reason, FailureReason::kCutOff);
     EXPECT_EQ(cut->Status(), 200);
     EXPECT_EQ(cut->ResponseBody(), "first part");
     EXPECT_EQ(cut->GetAllResponseHeaders(), "Content-Length: 100\r\n\r\n");
 
+    auto chunked = Opened("GET", server_.Url("/cut-chunked"));
+    EXPECT_FALSE(chunked->Send());
+    EXPECT_EQ(chunked->LastFailure().reason, FailureReason::kCutOff);
+    EXPECT_EQ(chunked->ResponseBody(), "first chunk");
+
     auto stalled = Opened("GET", server_.Url("/stalled"));
     stalled->SetTimeouts(1000, 1000, 1000, 1000);
     EXPECT_FALSE(stalled->Send());
+    EXPECT_EQ(stalled->LastFailure().reason, FailureReason::kTimedOut);
     EXPECT_EQ(stalled->ResponseBody(), "beginning");
+}
+
+// ---- limits and the wait hook -----------------------------------------------------------
+
+TEST_F(HttpRequestObjectTest, TheDeadlineEndsABodyThatTricklesWithinTheIdleLimits) {
+    server_.Route("/trickle", test_support::TrickleBody(1000, milliseconds(50)));
+    auto request = Opened("GET", server_.Url("/trickle"));
+    request->SetLimits({.deadline = milliseconds(400)});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(request->Send());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::kTimedOut);
+    EXPECT_EQ(request->Status(), 200);
+    EXPECT_GT(request->ResponseBody().size(), 0u);
+    EXPECT_LT(request->ResponseBody().size(), 1000u);
+    EXPECT_TRUE(test_support::MatchesPattern(request->ResponseBody()));
+}
+
+TEST_F(HttpRequestObjectTest, TheDeadlineCoversEveryHop) {
+    server_.Route("/from", [](Exchange& exchange) {
+        exchange.Sleep(milliseconds(300));
+        exchange.Send(test_support::Response(302, {}, {"Location: /stall"}));
+    });
+    server_.Route("/stall", StallFor(milliseconds(5000)));
+    auto request = Opened("GET", server_.Url("/from"));
+    request->SetLimits({.deadline = milliseconds(600)});
+    EXPECT_FALSE(request->Send());
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::kTimedOut);
+    EXPECT_EQ(server_.RequestCount(), 2u);
+}
+
+TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
+    constexpr std::uint64_t kCeiling = 3u << 20;
+    server_.Route("/endless", test_support::EndlessChunkedBody());
+    server_.Route("/announced", Reply(200, std::string(100, 'x'),
+                                      {"Content-Length: " + std::to_string(kCeiling + 1)}));
+    server_.Route("/exact", test_support::PatternBody(kCeiling));
+
+    auto endless = Opened("GET", server_.Url("/endless"));
+    endless->SetLimits({.maxBodyBytes = kCeiling});
+    EXPECT_FALSE(endless->Send());
+    EXPECT_EQ(endless->LastFailure().reason, FailureReason::kTooLarge);
+    EXPECT_EQ(endless->Status(), 200);
+    EXPECT_LE(endless->ResponseBody().size(), kCeiling);
+    EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
+
+    // Refused as soon as the headers are in: the server's 100 bytes are not awaited.
+    auto announced = Opened("GET", server_.Url("/announced"));
+    announced->SetLimits({.maxBodyBytes = kCeiling});
+    EXPECT_FALSE(announced->Send());
+    EXPECT_EQ(announced->LastFailure().reason, FailureReason::kTooLarge);
+    EXPECT_EQ(announced->ResponseBody(), "");
+
+    // Header lines without end are bounded too, ceiling or not (curl stops at 300 KB).
+    server_.Route("/endless-headers", [](Exchange& exchange) {
+        exchange.WriteRaw("HTTP/1.1 200 OK\r\n");
+        const std::string line = "X-Filler: " + std::string(1000, 'f') + "\r\n";
+        while (exchange.WriteRaw(line) && exchange.Sleep({})) {
+        }
+    });
+    auto headers = Opened("GET", server_.Url("/endless-headers"));
+    EXPECT_FALSE(headers->Send());
+    EXPECT_EQ(headers->LastFailure().reason, FailureReason::kBadResponse);
+
+    auto exact = Opened("GET", server_.Url("/exact"));
+    exact->SetLimits({.maxBodyBytes = kCeiling});
+    ASSERT_TRUE(exact->Send());
+    EXPECT_EQ(exact->ResponseBody().size(), kCeiling);
+}
+
+TEST_F(HttpRequestObjectTest, TheWaitHookIsCalledOnTheWaitingThreadAndCanEndTheRequest) {
+    server_.Route("/stall", StallFor(milliseconds(5000)));
+    server_.Route("/page", Reply(200, "ok"));
+    const auto waiting = std::this_thread::get_id();
+    int calls = 0;
+    bool sameThread = true;
+    ScopedRequestWaitHook hook([&] {
+        sameThread = sameThread && std::this_thread::get_id() == waiting;
+        return ++calls < 5;
+    });
+    auto stalled = Opened("GET", server_.Url("/stall"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stalled->Send());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+    EXPECT_EQ(stalled->LastFailure().reason, FailureReason::kAborted);
+    EXPECT_EQ(calls, 5);
+    EXPECT_TRUE(sameThread);
+
+    calls = 0;
+    {
+        ScopedRequestWaitHook inner([] { return false; });
+        auto ended = Opened("GET", server_.Url("/stall"));
+        EXPECT_FALSE(ended->Send());
+        EXPECT_EQ(ended->LastFailure().reason, FailureReason::kAborted);
+    }
+    EXPECT_EQ(calls, 0);  // the inner hook applied while it lived
+
+    auto page = Opened("GET", server_.Url("/page"));  // a hook that says go on changes nothing
+    ASSERT_TRUE(page->Send());
+    EXPECT_EQ(page->ResponseBody(), "ok");
+}
+
+TEST_F(HttpRequestObjectTest, ARequestMadeInsideTheHookDoesNotCallItAgain) {
+    server_.Route("/slow", StallFor(milliseconds(300)));
+    server_.Route("/page", Reply(200, "inner"));
+    int calls = 0;
+    std::string innerBody;
+    ScopedRequestWaitHook hook([&] {
+        if (++calls == 1) {
+            auto inner = Opened("GET", server_.Url("/page"));
+            if (inner && inner->Send()) {
+                innerBody = inner->ResponseBody();
+            }
+        }
+        return true;
+    });
+    auto outer = Opened("GET", server_.Url("/slow"));
+    ASSERT_TRUE(outer->Send());
+    EXPECT_EQ(outer->ResponseBody(), "late");
+    EXPECT_EQ(innerBody, "inner");
+    EXPECT_GT(calls, 1);
 }
 
 // ---- proxies --------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_trust.h"
+#include "tests/support/http_settings_scope.h"
 #include "tests/support/loopback_server.h"
 
 namespace tavelloq::platform::internet {
@@ -16,6 +16,7 @@ using test_support::CloseMidBody;
 using test_support::LoopbackServer;
 using test_support::RedirectTo;
 using test_support::Reply;
+using test_support::ScopedTrustedCertificate;
 
 constexpr std::uint32_t kPlainFlags = FlagReload | FlagNeedFile | FlagIgnoreRedirectToHttps;
 constexpr std::uint32_t kSecureFlags = FlagReload | FlagNeedFile | FlagSecure;
@@ -29,6 +30,7 @@ struct Request {
     std::string_view agent = "Agent/1";
     int accessType = AccessDirect;
     std::optional<std::string_view> proxy{};
+    RequestLimits limits{};
 };
 
 struct Result {
@@ -36,6 +38,7 @@ struct Result {
     bool readOk = true;
     std::string body;
     std::string rawHeaders;
+    TransferFailure failure;  // after the last read
 };
 
 // One request through the handles, as the program's routine makes it: open,
@@ -50,12 +53,14 @@ Result Fetch(int port, const Request& r) {
     Handle* request = OpenRequest(connection, r.verb, r.path, "HTTP/1.1", std::nullopt, r.flags, 0);
     EXPECT_NE(request, nullptr);
     if (request != nullptr) {
+        EXPECT_TRUE(SetRequestLimits(request, r.limits));
         result.sent = SendRequest(request, r.headers, r.body);
         char buffer[1024];
         std::uint32_t read = 0;
         while ((result.readOk = ReadResponse(request, buffer, sizeof buffer, &read)) && read > 0) {
             result.body.append(buffer, read);
         }
+        result.failure = LastFailure(request);
         std::string raw(5000, ' ');
         std::uint32_t length = 5000;
         if (QueryResponseInfo(request, QueryRawHeadersCrlf, raw.data(), &length, nullptr)) {
@@ -274,7 +279,11 @@ TEST_F(InternetTest, AnOversizedHeaderBlockDoesNotFitTheRoutinesBuffer) {
 
 TEST_F(InternetTest, UnreachableServersFailTheSendAndEveryLaterCall) {
     const int refused = test_support::RefusedPort();
-    for (const std::string host : {"no-such-host.invalid", "127.0.0.1"}) {
+    const std::pair<std::string, FailureReason> cases[] = {
+        {"no-such-host.invalid", FailureReason::kNameNotResolved},
+        {"127.0.0.1", FailureReason::kConnectionRefused},
+    };
+    for (const auto& [host, reason] : cases) {
         Handle* session = OpenSession("A", AccessDirect, std::nullopt, std::nullopt, 0);
         Handle* connection =
             Connect(session, host, refused, std::nullopt, std::nullopt, ServiceHttp, 0, 0);
@@ -284,6 +293,7 @@ TEST_F(InternetTest, UnreachableServersFailTheSendAndEveryLaterCall) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(SendRequest(request, "Accept: */*", ""));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << host;
+        EXPECT_EQ(LastFailure(request).reason, reason) << host;
         char buffer[16];
         std::uint32_t read = 99;
         EXPECT_FALSE(ReadResponse(request, buffer, sizeof buffer, &read));
@@ -298,11 +308,56 @@ TEST_F(InternetTest, UnreachableServersFailTheSendAndEveryLaterCall) {
 
 TEST_F(InternetTest, ACutBodyKeepsWhatArrivedAndTheReadThenFails) {
     server_.Route("/cut", CloseMidBody(std::string(3000, 'c'), 10000));
+    server_.Route("/cut-chunked", test_support::CloseMidChunkedBody(std::string(3000, 'k')));
     const Result result = Fetch(server_.Port(), {.path = "/cut"});
     EXPECT_TRUE(result.sent);
     EXPECT_FALSE(result.readOk);
+    EXPECT_EQ(result.failure.reason, FailureReason::kCutOff) << result.failure.message;
     EXPECT_EQ(result.body, std::string(3000, 'c'));
     EXPECT_EQ(result.rawHeaders, "HTTP/1.1 200 OK\r\nContent-Length: 10000\r\n\r\n");
+
+    const Result chunked = Fetch(server_.Port(), {.path = "/cut-chunked"});
+    EXPECT_TRUE(chunked.sent);
+    EXPECT_FALSE(chunked.readOk);
+    EXPECT_EQ(chunked.failure.reason, FailureReason::kCutOff) << chunked.failure.message;
+    EXPECT_EQ(chunked.body, std::string(3000, 'k'));
+
+    const Result whole = Fetch(server_.Port(), {.path = "/missing"});
+    EXPECT_TRUE(whole.readOk);
+    EXPECT_EQ(whole.failure.reason, FailureReason::kNone);
+}
+
+TEST_F(InternetTest, LimitsEndATricklingOrEndlessBodyWhileItIsRead) {
+    server_.Route("/trickle", test_support::TrickleBody(1000, std::chrono::milliseconds(50)));
+    server_.Route("/endless", test_support::EndlessChunkedBody());
+    const Result trickle =
+        Fetch(server_.Port(),
+              {.path = "/trickle", .limits = {.deadline = std::chrono::milliseconds(400)}});
+    EXPECT_TRUE(trickle.sent);
+    EXPECT_FALSE(trickle.readOk);
+    EXPECT_EQ(trickle.failure.reason, FailureReason::kTimedOut);
+    EXPECT_LT(trickle.body.size(), 1000u);
+
+    constexpr std::uint64_t kCeiling = 2u << 20;
+    const Result endless =
+        Fetch(server_.Port(), {.path = "/endless", .limits = {.maxBodyBytes = kCeiling}});
+    EXPECT_TRUE(endless.sent);
+    EXPECT_FALSE(endless.readOk);
+    EXPECT_EQ(endless.failure.reason, FailureReason::kTooLarge);
+    EXPECT_LE(endless.body.size(), kCeiling);
+    EXPECT_TRUE(test_support::MatchesPattern(endless.body));
+}
+
+TEST_F(InternetTest, TheWaitHookCanEndTheSendOrARead) {
+    server_.Route("/stall", test_support::StallFor(std::chrono::seconds(5)));
+    server_.Route("/trickle", test_support::TrickleBody(1000, std::chrono::milliseconds(50)));
+    ScopedRequestWaitHook hook([] { return false; });
+    const Result stalled = Fetch(server_.Port(), {.path = "/stall"});
+    EXPECT_FALSE(stalled.sent);
+    EXPECT_EQ(stalled.failure.reason, FailureReason::kAborted);
+    const Result trickle = Fetch(server_.Port(), {.path = "/trickle"});
+    EXPECT_FALSE(trickle.readOk);
+    EXPECT_EQ(trickle.failure.reason, FailureReason::kAborted);
 }
 
 TEST_F(InternetTest, HandlesOfTheWrongKindOrWithUnusableArgumentsAreRefused) {

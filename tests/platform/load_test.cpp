@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/http_request.h"
+#include "platform/http_settings.h"
 #include "platform/internet.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/memory_probe.h"
