@@ -2,7 +2,6 @@
 // end with exit code 0 when the window closes.
 
 #include <QApplication>
-#include <QEvent>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,22 +11,7 @@
 #include "app/site_settings.h"
 #include "platform/files.h"
 #include "platform/gui/display_check.h"
-
-namespace {
-
-// Ends the event loop when the window closes, also while a message box of a
-// background task is still open.
-class QuitOnClose : public QObject {
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close) {
-            QCoreApplication::quit();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-}  // namespace
+#include "platform/gui/prompt_close.h"
 
 int main(int argc, char* argv[]) {
     using namespace tavelloq;
@@ -47,8 +31,9 @@ int main(int argc, char* argv[]) {
         // A file-system path, as the download joins it (see platform/files.h).
         .programFolder = [] { return platform::ProgramFolder(); },
     });
-    QuitOnClose quitOnClose;
-    window->installEventFilter(&quitOnClose);
+    // A close ends the program at once, also while a load waits for its page.
+    platform::gui::EndProgramWhenClosed(*window);
+    const platform::gui::WindowEventsDuringRequests windowEventsDuringRequests;
     window->show();
     QApplication::exec();
 
