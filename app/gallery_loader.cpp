@@ -5,6 +5,7 @@
 #include "app/gallery_page.h"
 #include "app/gallery_requests.h"
 #include "app/gallery_title.h"
+#include "app/main_window_layout.h"
 #include "app/messages.h"
 #include "app/preview.h"
 #include "text/text_ops.h"
@@ -32,7 +33,7 @@ void FillPageList(const GalleryUi& ui, const Text& galleryBase, int imageCount) 
 void LoadGallery(const GalleryUi& ui) {
     platform::gui::EditBox& addressBox = ui.编辑框_访问地址;
     if (addressBox.GetText().empty()) {
-        addressBox.SetText(ui.GalleryPageBase + "/item/3186.html");
+        addressBox.SetText(ExampleAddress(ui.GalleryPageBase));
     }
     const Text code = GalleryCodeOfInput(ui.GalleryPageBase, addressBox.GetText());
     if (code.empty()) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite in the default preset, then again with the
 # address and undefined-behaviour sanitizers and with the thread sanitizer (the
-# program runs background threads). Also builds everything in the release preset
+# program runs background threads), after checking that every include follows the
+# layers (scripts/check-layers.sh). Also builds everything in the release preset
 # (-O3, warnings as errors), where GCC warns about things the other presets do not
 # see, so that a plain Release build of a user keeps working. Exits non-zero on
 # any failure.
@@ -9,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/ensure-deps.sh
+scripts/check-layers.sh
 
 jobs=$(nproc)
 echo "== release: configure and build"

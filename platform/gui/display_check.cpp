@@ -8,7 +8,7 @@
 namespace tavelloq::platform::gui {
 namespace {
 
-constexpr char kWhatToDo[] = "use scripts/run.sh --xvfb, or set DISPLAY";
+constexpr char WhatToDo[] = "use scripts/run.sh --xvfb, or set DISPLAY";
 
 std::string_view Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -33,10 +33,10 @@ bool WaylandOffered() {
 std::string Refusal() {
     const std::string_view display = Environment("DISPLAY");
     if (display.empty()) {
-        return "tavelloq: no display (DISPLAY is not set): " + std::string(kWhatToDo);
+        return "tavelloq: no display (DISPLAY is not set): " + std::string(WhatToDo);
     }
     return "tavelloq: no display (cannot connect to DISPLAY=" + std::string(display) +
-           "): " + kWhatToDo;
+           "): " + WhatToDo;
 }
 
 }  // namespace

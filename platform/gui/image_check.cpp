@@ -26,19 +26,19 @@ std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
 // or 1 means "to the end" or "64-bit size follows"). Qt 6 on this
 // system has no AVIF reader, so the header is checked here, box by box.
 bool IsAvifHeader(std::string_view bytes) {
-    constexpr std::size_t kBoxHeader = 8;
-    if (bytes.size() < 2 * kBoxHeader + 8 || bytes.substr(4, 4) != "ftyp") {
+    constexpr std::size_t BoxHeaderBytes = 8;
+    if (bytes.size() < 2 * BoxHeaderBytes + 8 || bytes.substr(4, 4) != "ftyp") {
         return false;
     }
     const std::uint32_t typeBoxSize = BigEndian32(bytes, 0);
     // Major brand and minor version, then whole four-byte compatible brands.
-    if (typeBoxSize < kBoxHeader + 8 || typeBoxSize % 4 != 0 ||
-        typeBoxSize > bytes.size() - kBoxHeader) {
+    if (typeBoxSize < BoxHeaderBytes + 8 || typeBoxSize % 4 != 0 ||
+        typeBoxSize > bytes.size() - BoxHeaderBytes) {
         return false;
     }
     bool avifBrand = false;
-    for (std::size_t at = kBoxHeader; at < typeBoxSize; at += 4) {
-        if (at == kBoxHeader + 4) {
+    for (std::size_t at = BoxHeaderBytes; at < typeBoxSize; at += 4) {
+        if (at == BoxHeaderBytes + 4) {
             continue;  // the minor version
         }
         const std::string_view brand = bytes.substr(at, 4);
@@ -46,7 +46,7 @@ bool IsAvifHeader(std::string_view bytes) {
     }
     const std::uint32_t nextBoxSize = BigEndian32(bytes, typeBoxSize);
     const std::string_view nextBoxType = bytes.substr(typeBoxSize + 4, 4);
-    return avifBrand && (nextBoxSize <= 1 || nextBoxSize >= kBoxHeader) &&
+    return avifBrand && (nextBoxSize <= 1 || nextBoxSize >= BoxHeaderBytes) &&
            (nextBoxType == "meta" || nextBoxType == "moov");
 }
 

@@ -85,7 +85,7 @@ bool WithTemporaryName(const std::string& folder, const std::string& name, std::
 // named in it has ended, or when it has not been written to for an hour: a write
 // has all its bytes at hand when it starts and takes seconds, and a process of
 // that number may be a newer, unrelated one.
-constexpr std::time_t kAbandonedAfterSeconds = 60 * 60;
+constexpr std::time_t AbandonedAfterSeconds = 60 * 60;
 
 // The process number in `entry` when it is one of WithTemporaryName's names
 // ("." name "." pid "-" counter ".part"), else 0.
@@ -119,7 +119,7 @@ bool IsAbandoned(int folder, const char* entry, pid_t owner) {
         return false;
     }
     const bool ownerGone = owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH;
-    return ownerGone || std::time(nullptr) - info.st_mtime > kAbandonedAfterSeconds;
+    return ownerGone || std::time(nullptr) - info.st_mtime > AbandonedAfterSeconds;
 }
 
 // Removes the temporary files that earlier runs left in `folder` (empty: the

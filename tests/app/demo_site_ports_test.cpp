@@ -120,7 +120,7 @@ TEST_F(DemoSitePortsTest, DoesNotShareAPortWithARunningServer) {
 TEST_F(DemoSitePortsTest, EveryAnswerCarriesTheMarkerOfItsHost) {
     DemoSite site;
     ASSERT_TRUE(site.Start());
-    const std::string marker = std::string(kMarkerHeader) + ": ";
+    const std::string marker = std::string(MarkerHeader) + ": ";
     EXPECT_NE(Get(site.PagePort(), "/").find(marker + "pages\r\n"), std::string::npos);
     EXPECT_NE(Get(site.PagePort(), "/missing").find(marker + "pages\r\n"), std::string::npos);
     EXPECT_NE(Get(site.ImagePort(), DemoSite::ImagePath("42", 1)).find(marker + "images\r\n"),

@@ -35,22 +35,22 @@ class ScopedVariable {
 };
 
 TEST(MissingDisplay, RefusesOnlyWhenTheChosenPlatformHasNoDisplay) {
-    constexpr char kNoServer[] = ":1729";  // no X server listens there
+    constexpr char NoServer[] = ":1729";  // no X server listens there
     const struct {
         std::optional<std::string> platform, display, wayland;
         const char* refusal;  // nullptr: not refused; else a part of the line
     } cases[] = {
         {std::nullopt, std::nullopt, std::nullopt, "DISPLAY is not set"},
-        {std::nullopt, kNoServer, std::nullopt, "DISPLAY=:1729"},
+        {std::nullopt, NoServer, std::nullopt, "DISPLAY=:1729"},
         {std::nullopt, std::nullopt, "wayland-0", nullptr},
         {"xcb", std::nullopt, std::nullopt, "DISPLAY is not set"},
-        {"xcb", kNoServer, std::nullopt, "cannot connect to DISPLAY=:1729"},
+        {"xcb", NoServer, std::nullopt, "cannot connect to DISPLAY=:1729"},
         {"wayland", std::nullopt, std::nullopt, "DISPLAY is not set"},
         {"offscreen", std::nullopt, std::nullopt, nullptr},
         {"minimal", std::nullopt, std::nullopt, nullptr},
         {"vnc:size=800x600", std::nullopt, std::nullopt, nullptr},
         {"xcb;offscreen", std::nullopt, std::nullopt, nullptr},
-        {"wayland;xcb", kNoServer, std::nullopt, "DISPLAY=:1729"},
+        {"wayland;xcb", NoServer, std::nullopt, "DISPLAY=:1729"},
         {"", std::nullopt, std::nullopt, "DISPLAY is not set"},
     };
     for (const auto& c : cases) {

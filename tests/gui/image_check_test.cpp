@@ -16,11 +16,11 @@ using namespace std::string_literals;
 
 // Formats the image library cannot write here, as small real files.
 // 1x1 GIF89a, transparent.
-const Bytes kGif =
+const Bytes SmallGif =
     "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF\x21\xF9\x04\x01\x00\x00\x00\x00"
     "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B"s;
 // 2x2 grey AVIF, as avifenc writes it.
-const Bytes kAvif =
+const Bytes SmallAvif =
     "\x00\x00\x00\x20\x66\x74\x79\x70\x61\x76\x69\x66\x00\x00\x00\x00\x61\x76\x69\x66\x6D\x69\x66"
     "\x31"
     "\x6D\x69\x61\x66\x4D\x41\x31\x42\x00\x00\x00\xF2\x6D\x65\x74\x61\x00\x00\x00\x00\x00\x00\x00"
@@ -77,8 +77,8 @@ TEST(LooksLikeImage, TakesEveryFormatTheLibraryWritesAndGifAndAvif) {
             EXPECT_TRUE(LooksLikeImage(image));
         }
     }
-    EXPECT_TRUE(LooksLikeImage(kGif));
-    EXPECT_TRUE(LooksLikeImage(kAvif));
+    EXPECT_TRUE(LooksLikeImage(SmallGif));
+    EXPECT_TRUE(LooksLikeImage(SmallAvif));
 }
 
 TEST(LooksLikeImage, RefusesImpostors) {
@@ -102,7 +102,7 @@ TEST(LooksLikeImage, RefusesImpostors) {
         {"PNG signature only", png.substr(0, 8)},
         {"WebP container without its image", "RIFF\x24\x00\x00\x00WEBPVP8 "s},
         {"RIFF sound", "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00"s},
-        {"AVIF brand box without anything after it", kAvif.substr(0, 32)},
+        {"AVIF brand box without anything after it", SmallAvif.substr(0, 32)},
         {"MP4 video",
          "\x00\x00\x00\x18"
          "ftypmp42\x00\x00\x00\x00mp42isom\x00\x00\x00\x08moov"s},
