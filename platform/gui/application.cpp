@@ -14,7 +14,7 @@ namespace tavelloq::platform::gui {
 
 void RunWindowApplication(int argc, char** argv, const std::function<Form&()>& createWindow) {
     // Without a display Qt would abort with a message that does not say what to do.
-    if (const std::string missing = MissingDisplay(); !missing.empty()) {
+    if (const std::string missing = MissingDisplay(argc, argv); !missing.empty()) {
         std::fprintf(stderr, "%s\n", missing.c_str());
         std::exit(1);
     }

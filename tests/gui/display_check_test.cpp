@@ -71,5 +71,22 @@ TEST(MissingDisplay, RefusesOnlyWhenTheChosenPlatformHasNoDisplay) {
     }
 }
 
+TEST(MissingDisplay, TheCommandLineChoosesBeforeTheEnvironment) {
+    const ScopedVariable platform("QT_QPA_PLATFORM", std::nullopt);
+    const ScopedVariable display("DISPLAY", std::nullopt);
+    const ScopedVariable wayland("WAYLAND_DISPLAY", std::nullopt);
+    char program[] = "tavelloq";
+    char platformOption[] = "-platform";
+    char offscreen[] = "offscreen";
+    char displayOption[] = "--display";
+    char noServer[] = ":1729";
+    char* offscreenArguments[] = {program, platformOption, offscreen, nullptr};
+    EXPECT_EQ(MissingDisplay(3, offscreenArguments), "");
+    char* displayArguments[] = {program, displayOption, noServer, nullptr};
+    EXPECT_NE(MissingDisplay(3, displayArguments).find("DISPLAY=:1729"), std::string::npos);
+    char* lastWithoutValue[] = {program, platformOption, nullptr};
+    EXPECT_NE(MissingDisplay(2, lastWithoutValue).find("DISPLAY is not set"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavelloq::platform::gui
