@@ -48,11 +48,11 @@ struct RequestLimits {
 };
 
 // How often a blocked request looks at its deadline and calls the thread's hook.
-inline constexpr std::chrono::milliseconds kRequestWaitSlice{50};
+inline constexpr std::chrono::milliseconds RequestWaitSlice{50};
 
 // While it lives, a request that blocks this thread (HttpRequestObject::Send,
 // internet::SendRequest and ReadResponse) calls `keepWaiting` on this thread at
-// least every kRequestWaitSlice until the request ends; when it returns false
+// least every RequestWaitSlice until the request ends; when it returns false
 // (or throws) the request ends at once and fails with FailureReason::kAborted.
 // The innermost hook of a thread applies. A request made from inside the
 // callback does not call it again.

@@ -20,14 +20,14 @@ namespace {
 
 using platform::HttpRequestObject;
 
-constexpr std::array<std::string_view, 8> kVerbs = {"GET",     "POST",   "HEAD",  "PUT",
-                                                    "OPTIONS", "DELETE", "TRACE", "CONNECT"};
-constexpr int kMethodGet = 0;
-constexpr int kMethodPost = 1;
-constexpr int kLastMethod = static_cast<int>(kVerbs.size()) - 1;
-constexpr int kKeepObjectTimeouts = -1;
-constexpr int kDefaultTimeoutMs = 15000;
-constexpr int kBasicProxyAuthorization = 1;
+constexpr std::array<std::string_view, 8> Verbs = {"GET",     "POST",   "HEAD",  "PUT",
+                                                   "OPTIONS", "DELETE", "TRACE", "CONNECT"};
+constexpr int MethodGet = 0;
+constexpr int MethodPost = 1;
+constexpr int LastMethod = static_cast<int>(Verbs.size()) - 1;
+constexpr int KeepObjectTimeouts = -1;
+constexpr int DefaultTimeoutMs = 15000;
+constexpr int BasicProxyAuthorization = 1;
 
 // Out-parameters the caller left out are written into these and dropped.
 struct Outputs {
@@ -52,7 +52,7 @@ struct Outputs {
 // Seconds to milliseconds; large values are clamped instead of overflowing.
 int TimeoutMilliseconds(int seconds) {
     if (seconds < 1) {
-        return kDefaultTimeoutMs;
+        return DefaultTimeoutMs;
     }
     const std::int64_t ms = static_cast<std::int64_t>(seconds) * 1000;
     return static_cast<int>(std::min<std::int64_t>(ms, std::numeric_limits<int>::max()));
@@ -77,9 +77,9 @@ void CompleteHeaders(Text& headers, std::string_view url, int method) {
     }
     if (!HoldsHeader(headers, "User-Agent:")) {
         headers += "\r\nUser-Agent: ";
-        headers += kDefaultAgent;
+        headers += DefaultAgent;
     }
-    if (method == kMethodPost && !HoldsHeader(headers, "Content-Type:")) {
+    if (method == MethodPost && !HoldsHeader(headers, "Content-Type:")) {
         headers += "\r\nContent-Type: application/x-www-form-urlencoded";
     }
 }
@@ -87,14 +87,14 @@ void CompleteHeaders(Text& headers, std::string_view url, int method) {
 // Time-outs, proxy, the opened request, the redirect switch and the limits.
 void PrepareObject(HttpRequestObject& object, std::string_view url, int method,
                    const WinHttpOptions& options) {
-    if (options.timeout != kKeepObjectTimeouts) {
+    if (options.timeout != KeepObjectTimeouts) {
         const int ms = TimeoutMilliseconds(options.timeout);
         object.SetTimeouts(ms, ms, ms, ms);
     }
     if (!options.proxy.empty()) {
         object.SetProxy(platform::ProxySettingNamed, options.proxy);
     }
-    object.Open(kVerbs[static_cast<std::size_t>(method)], url, false);
+    object.Open(Verbs[static_cast<std::size_t>(method)], url, false);
     if (options.noRedirect) {
         object.SetOption(platform::OptionEnableRedirects, false);
     }
@@ -104,7 +104,7 @@ void PrepareObject(HttpRequestObject& object, std::string_view url, int method,
 // The proxy's Basic credentials and the caller's cookies, before the block's lines.
 void SetCredentialsAndCookies(HttpRequestObject& object, const WinHttpOptions& options) {
     if (!options.proxy.empty() && !options.proxyUser.empty() &&
-        options.proxyAuthMode.value_or(kBasicProxyAuthorization) == kBasicProxyAuthorization) {
+        options.proxyAuthMode.value_or(BasicProxyAuthorization) == BasicProxyAuthorization) {
         Text credentials(options.proxyUser);
         credentials += ':';
         credentials += options.proxyPassword;
@@ -164,7 +164,7 @@ Bytes Fetch(std::string_view url, const WinHttpOptions& options) {
     // Declared first so that it ends last, after the object has been released.
     const platform::ScopedRequestThread requestThread;
     const int method =
-        (options.method < kMethodGet || options.method > kLastMethod) ? kMethodGet : options.method;
+        (options.method < MethodGet || options.method > LastMethod) ? MethodGet : options.method;
 
     std::unique_ptr<HttpRequestObject> createdObject;
     HttpRequestObject* object = options.requestObject;

@@ -21,8 +21,8 @@ class HttpRequestObject;
 // hundred KB, which even a slow link brings in seconds: a minute is as long as
 // anyone waits for a window that does not answer, and 64 MiB is a hundred times
 // the largest page while a body of that size does no harm to the program.
-inline constexpr std::chrono::milliseconds kWinHttpDefaultDeadline = std::chrono::seconds(60);
-inline constexpr std::uint64_t kWinHttpDefaultBodyCeiling = std::uint64_t{64} << 20;
+inline constexpr std::chrono::milliseconds WinHttpDefaultDeadline = std::chrono::seconds(60);
+inline constexpr std::uint64_t WinHttpDefaultBodyCeiling = std::uint64_t{64} << 20;
 
 // The options in their documented order. In/out and out parameters are pointers;
 // a null pointer means "not given" (the routine then works on a temporary).
@@ -48,8 +48,8 @@ struct WinHttpOptions {
     // Not among the documented parameters: what keeps a hostile server from
     // holding the caller or its memory. The whole request, and the most body
     // bytes; past either the request fails like a broken connection. Zero: none.
-    std::chrono::milliseconds deadline = kWinHttpDefaultDeadline;
-    std::uint64_t maxBodyBytes = kWinHttpDefaultBodyCeiling;
+    std::chrono::milliseconds deadline = WinHttpDefaultDeadline;
+    std::uint64_t maxBodyBytes = WinHttpDefaultBodyCeiling;
 };
 
 // One request; returns the response body as delivered (empty on any failure,

@@ -20,12 +20,12 @@ namespace {
 
 namespace net = platform::internet;
 
-constexpr std::array<std::string_view, 3> kVerbs = {"GET", "POST", "HEAD"};
-constexpr int kMethodGet = 0;
-constexpr int kLastMethod = static_cast<int>(kVerbs.size()) - 1;
-constexpr std::string_view kHttpVersion = "HTTP/1.1";
-constexpr std::uint32_t kReadPieceSize = 1024;
-constexpr std::uint32_t kResponseHeaderBufferSize = 5000;
+constexpr std::array<std::string_view, 3> Verbs = {"GET", "POST", "HEAD"};
+constexpr int MethodGet = 0;
+constexpr int LastMethod = static_cast<int>(Verbs.size()) - 1;
+constexpr std::string_view HttpVersion = "HTTP/1.1";
+constexpr std::uint32_t ReadPieceSize = 1024;
+constexpr std::uint32_t ResponseHeaderBufferSize = 5000;
 
 struct HandleCloser {
     void operator()(net::Handle* handle) const { net::CloseHandle(handle); }
@@ -78,8 +78,8 @@ bool OpenRequestHandles(std::string_view url, int method, std::string_view agent
     }
     flags |= secure ? net::FlagSecure : net::FlagIgnoreRedirectToHttps;
     handles.request.reset(net::OpenRequest(handles.connection.get(),
-                                           kVerbs[static_cast<std::size_t>(method)], UrlPath(url),
-                                           kHttpVersion, std::nullopt, flags, 0));
+                                           Verbs[static_cast<std::size_t>(method)], UrlPath(url),
+                                           HttpVersion, std::nullopt, flags, 0));
     if (!handles.request) {
         handles.Close();
         return false;
@@ -116,7 +116,7 @@ void CompleteHeaders(Text& headers, std::string_view url, std::string_view cooki
 // GET sends no body; POST and HEAD send postBytes, filled from postText when empty.
 void Send(net::Handle* request, int method, std::string_view headers, const WinInetOptions& options,
           Bytes& postBytes) {
-    if (method == kMethodGet) {
+    if (method == MethodGet) {
         net::SendRequest(request, headers, {});
         return;
     }
@@ -129,8 +129,8 @@ void Send(net::Handle* request, int method, std::string_view headers, const WinI
 // The raw status and header lines. Headers that do not fit (with their NUL)
 // leave the buffer's spaces, as does a response that never came.
 Text QueryResponseHeaders(net::Handle* request) {
-    Text buffer(kResponseHeaderBufferSize, ' ');
-    std::uint32_t length = kResponseHeaderBufferSize;
+    Text buffer(ResponseHeaderBufferSize, ' ');
+    std::uint32_t length = ResponseHeaderBufferSize;
     net::QueryResponseInfo(request, net::QueryRawHeadersCrlf, buffer.data(), &length, nullptr);
     return TextOfBytes(buffer);
 }
@@ -145,17 +145,17 @@ std::uint64_t AnnouncedBodyLength(net::Handle* request) {
 // The body in pieces of at most 1024 bytes, up to the first read that delivers
 // nothing. When that read failed (the transfer ended before the body was
 // whole) the body is dropped: a cut-off image must never pass for one. The
-// announced length only sizes the buffer up front.
-Bytes ReadBody(net::Handle* request, std::uint64_t announcedLength) {
-    platform::BodyBuffer body(announcedLength);
+// announced length and the ceiling only size the buffer up front.
+Bytes ReadBody(net::Handle* request, std::uint64_t announcedLength, std::uint64_t ceiling) {
+    platform::BodyBuffer body(announcedLength, ceiling);
     for (;;) {
-        std::array<char, kReadPieceSize> piece{};
+        std::array<char, ReadPieceSize> piece{};
         std::uint32_t count = 0;
-        const bool read = net::ReadResponse(request, piece.data(), kReadPieceSize, &count);
+        const bool read = net::ReadResponse(request, piece.data(), ReadPieceSize, &count);
         if (count == 0) {
             return read ? body.Take() : Bytes();
         }
-        body.Append(std::string_view(piece.data(), std::min(count, kReadPieceSize)));
+        body.Append(std::string_view(piece.data(), std::min(count, ReadPieceSize)));
     }
 }
 
@@ -165,7 +165,7 @@ bool IsSetCookieLine(std::string_view line) {
 
 Bytes Fetch(std::string_view url, const WinInetOptions& options) {
     const int method =
-        (options.method < kMethodGet || options.method > kLastMethod) ? kMethodGet : options.method;
+        (options.method < MethodGet || options.method > LastMethod) ? MethodGet : options.method;
     Text localHeaders;
     Text& headers = options.headers ? *options.headers : localHeaders;
 
@@ -189,7 +189,7 @@ Bytes Fetch(std::string_view url, const WinInetOptions& options) {
 
     CompleteHeaders(headers, url, options.cookies ? std::string_view(*options.cookies) : "");
     Send(request, method, headers, options, postBytes);
-    Bytes body = ReadBody(request, AnnouncedBodyLength(request));
+    Bytes body = ReadBody(request, AnnouncedBodyLength(request), options.maxBodyBytes);
     responseHeaders = Replace(QueryResponseHeaders(request), "Set-Cookie", "Set-Cookie");
     handles.Close();
 
@@ -211,7 +211,7 @@ Text AgentOfHeaderBlock(std::string_view headers) {
     constexpr std::string_view marker = "User-Agent:";
     const int position = Find(headers, marker, {.ignoreCase = true});
     if (position == -1) {
-        return Text(kDefaultAgent);
+        return Text(DefaultAgent);
     }
     Text agent = Trim(TextBetween(headers, marker, HeaderLineBreak));
     if (agent.empty()) {

@@ -15,8 +15,8 @@ namespace tavelloq {
 // above 100 MB: 256 MiB leaves room for any real one. Five minutes bring 100 MB
 // over a link of 350 KB/s, and since no window waits for these requests a long
 // limit costs nothing but the time of a download that a trickling host holds up.
-inline constexpr std::chrono::milliseconds kWinInetDefaultDeadline = std::chrono::minutes(5);
-inline constexpr std::uint64_t kWinInetDefaultBodyCeiling = std::uint64_t{256} << 20;
+inline constexpr std::chrono::milliseconds WinInetDefaultDeadline = std::chrono::minutes(5);
+inline constexpr std::uint64_t WinInetDefaultBodyCeiling = std::uint64_t{256} << 20;
 
 // The options in their documented order. In/out and out parameters are pointers;
 // a null pointer means "not given" (the routine then works on a temporary).
@@ -33,12 +33,12 @@ struct WinInetOptions {
     // Not among the documented parameters: what keeps a hostile server from
     // holding the caller or its memory. The whole request, and the most body
     // bytes; past either the request fails like a broken connection. Zero: none.
-    std::chrono::milliseconds deadline = kWinInetDefaultDeadline;
-    std::uint64_t maxBodyBytes = kWinInetDefaultBodyCeiling;
+    std::chrono::milliseconds deadline = WinInetDefaultDeadline;
+    std::uint64_t maxBodyBytes = WinInetDefaultBodyCeiling;
 };
 
 // The agent string a request opens its session with: the value of the block's
-// User-Agent line (any letter case), else kDefaultAgent. Always a single line.
+// User-Agent line (any letter case), else DefaultAgent. Always a single line.
 Text AgentOfHeaderBlock(std::string_view headers);
 
 // One request; returns the response body as received, whatever the status.

@@ -16,13 +16,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long kCurlBufferBytes = 64 * 1024;         // curl's receive buffer
+constexpr long CurlBufferBytes = 64 * 1024;  // curl's receive buffer
 // Body bytes held for a piecewise reader: room reserved once, so that the held
 // bytes are never moved to a larger buffer, and a few of curl's pieces.
-constexpr std::size_t kHeldBodyBytes = 256 * 1024;
-// The hook is called at least every kRequestWaitSlice: the waits between calls
+constexpr std::size_t HeldBodyBytes = 256 * 1024;
+// The hook is called at least every RequestWaitSlice: the waits between calls
 // are half of it, so that the work of a transfer step fits in the other half.
-constexpr auto kPollSlice = kRequestWaitSlice / 2;
+constexpr auto PollSlice = RequestWaitSlice / 2;
 
 bool IsFollowedRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -54,11 +54,11 @@ int StatusOfLine(std::string_view line) {
 
 // The value of a Content-Length line; nothing for another line or a value that is no number.
 std::optional<std::uint64_t> ContentLengthOfLine(std::string_view line) {
-    constexpr std::string_view kName = "Content-Length:";
-    if (!http::StartsWithIgnoringCase(line, kName)) {
+    constexpr std::string_view FieldName = "Content-Length:";
+    if (!http::StartsWithIgnoringCase(line, FieldName)) {
         return std::nullopt;
     }
-    const std::string_view value = http::TrimBlanks(line.substr(kName.size()));
+    const std::string_view value = http::TrimBlanks(line.substr(FieldName.size()));
     if (value.empty() || value.size() > 19) {
         return std::nullopt;
     }
@@ -155,7 +155,9 @@ class Exchange::Hop {
     }
     std::size_t Read(char* out, std::size_t size);
     std::string ReadAll();
-    bool Failed() const { return done_ && (result_ != CURLE_OK || failure_.reason != kNoFailure); }
+    bool Failed() const {
+        return done_ && (result_ != CURLE_OK || failure_.reason != FailureReason::kNone);
+    }
     TransferFailure Failure() const;
 
     int status_ = 0;
@@ -163,8 +165,6 @@ class Exchange::Hop {
     std::vector<std::string> headerLines_;
 
   private:
-    static constexpr FailureReason kNoFailure = FailureReason::kNone;
-
     static std::size_t OnHeader(char* data, std::size_t, std::size_t count, void* self) {
         Hop* hop = static_cast<Hop*>(self);
         try {
@@ -287,7 +287,7 @@ void Exchange::Hop::SetConnectionOptions(const std::string& proxy) {
                      plan_.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kCurlBufferBytes);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, CurlBufferBytes);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText_);
     // An explicit proxy (or none) and an explicit exemption list, so that the
     // environment's proxy variables never change where a request goes.
@@ -324,10 +324,10 @@ void Exchange::Hop::SetRequestOptions(const http::HeaderFields& fields) {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     }
     if (sendsBody_) {
-        static const char kNoBytes[] = "";
+        static const char NoBytes[] = "";
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(plan_.body.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, plan_.body.empty() ? kNoBytes : plan_.body.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, plan_.body.empty() ? NoBytes : plan_.body.data());
     }
     if (method != "GET" && method != "POST") {
         curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, plan_.method.c_str());
@@ -391,7 +391,7 @@ std::size_t Exchange::Hop::Header(std::string_view line) {
     } else if (content.empty()) {
         if (status_ >= 200) {
             EndOfHeaders();
-            if (failure_.reason != kNoFailure) {
+            if (failure_.reason != FailureReason::kNone) {
                 return 0;  // ends the transfer
             }
         } else {  // the end of an interim (1xx) response: the real one follows
@@ -442,9 +442,9 @@ bool Exchange::Hop::AcceptBodyBytes(std::size_t count) {
 std::size_t Exchange::Hop::Body(std::string_view bytes) {
     lastActivity_ = Clock::now();
     if (done_) {  // the response to a HEAD has ended, or a stop of ours
-        return failure_.reason == kNoFailure ? bytes.size() : 0;
+        return failure_.reason == FailureReason::kNone ? bytes.size() : 0;
     }
-    if (sink_ == nullptr && Held() > 0 && Held() + bytes.size() > kHeldBodyBytes) {
+    if (sink_ == nullptr && Held() > 0 && Held() + bytes.size() > HeldBodyBytes) {
         paused_ = true;  // curl keeps these bytes and hands them over again on resuming
         return CURL_WRITEFUNC_PAUSE;
     }
@@ -456,8 +456,8 @@ std::size_t Exchange::Hop::Body(std::string_view bytes) {
             sink_->Append(bytes);
             return bytes.size();
         }
-        if (held_.capacity() < kHeldBodyBytes) {
-            held_.reserve(kHeldBodyBytes);
+        if (held_.capacity() < HeldBodyBytes) {
+            held_.reserve(HeldBodyBytes);
         }
         if (readFrom_ > 0) {
             held_.erase(0, readFrom_);
@@ -494,7 +494,7 @@ int Exchange::Hop::Progress(curl_off_t down, curl_off_t up) {
 
 // Records why the transfer ends; the first reason stands.
 void Exchange::Hop::Stop(FailureReason reason, std::string message) {
-    if (failure_.reason == kNoFailure) {
+    if (failure_.reason == FailureReason::kNone) {
         failure_ = {reason, std::move(message)};
     }
     done_ = true;
@@ -508,7 +508,7 @@ bool Exchange::Hop::MayGoOn() {
              "the deadline of " + std::to_string(plan_.limits.deadline.count()) + " ms passed");
         return false;
     }
-    if (now - lastHookCall_ >= kPollSlice) {
+    if (now - lastHookCall_ >= PollSlice) {
         lastHookCall_ = now;
         if (!RequestMayKeepWaiting()) {
             Stop(FailureReason::kAborted, "ended by the thread's wait hook");
@@ -534,7 +534,7 @@ void Exchange::Hop::DriveUntil(Satisfied satisfied) {
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
         const auto wait =
-            std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(kPollSlice));
+            std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(PollSlice));
         if (const CURLMcode code =
                 curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
             code != CURLM_OK) {
@@ -555,7 +555,7 @@ void Exchange::Hop::CollectDone() {
 }
 
 TransferFailure Exchange::Hop::Failure() const {
-    if (failure_.reason != kNoFailure) {
+    if (failure_.reason != FailureReason::kNone) {
         return failure_;
     }
     if (!done_ || result_ == CURLE_OK) {
@@ -601,7 +601,8 @@ std::size_t Exchange::Hop::Read(char* out, std::size_t size) {
 std::string Exchange::Hop::ReadAll() {
     const curl_off_t length = ContentLength();
     try {
-        BodyBuffer body(length > 0 ? static_cast<std::uint64_t>(length) : 0);
+        BodyBuffer body(length > 0 ? static_cast<std::uint64_t>(length) : 0,
+                        plan_.limits.maxBodyBytes);
         body.Append(std::string_view(held_).substr(readFrom_));
         std::string().swap(held_);
         readFrom_ = 0;
@@ -683,13 +684,13 @@ int Exchange::Status() const {
 }
 
 const std::string& Exchange::StatusLine() const {
-    static const std::string kNone;
-    return hop_ ? hop_->statusLine_ : kNone;
+    static const std::string NoLine;
+    return hop_ ? hop_->statusLine_ : NoLine;
 }
 
 const std::vector<std::string>& Exchange::HeaderLines() const {
-    static const std::vector<std::string> kNone;
-    return hop_ ? hop_->headerLines_ : kNone;
+    static const std::vector<std::string> NoLines;
+    return hop_ ? hop_->headerLines_ : NoLines;
 }
 
 curl_off_t Exchange::ContentLength() const {

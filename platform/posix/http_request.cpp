@@ -12,12 +12,12 @@ namespace tavelloq::platform {
 namespace {
 
 // Time-outs before SetTimeouts, in milliseconds (0: no limit of its own).
-constexpr int kDefaultResolveMs = 0;
-constexpr int kDefaultConnectMs = 60000;
-constexpr int kDefaultSendMs = 30000;
-constexpr int kDefaultReceiveMs = 30000;
+constexpr int DefaultResolveMs = 0;
+constexpr int DefaultConnectMs = 60000;
+constexpr int DefaultSendMs = 30000;
+constexpr int DefaultReceiveMs = 30000;
 
-constexpr int kMaxRedirects = 10;
+constexpr int MaxRedirects = 10;
 
 thread_local int requestThreadDepth = 0;
 
@@ -41,10 +41,10 @@ void UninitialiseRequestThread() {
 struct HttpRequestObject::State {
     curl::Share cookies;  // the object's cookie store, for its lifetime
 
-    int resolveMs = kDefaultResolveMs;
-    int connectMs = kDefaultConnectMs;
-    int sendMs = kDefaultSendMs;
-    int receiveMs = kDefaultReceiveMs;
+    int resolveMs = DefaultResolveMs;
+    int connectMs = DefaultConnectMs;
+    int sendMs = DefaultSendMs;
+    int receiveMs = DefaultReceiveMs;
     http::ProxyChoice proxy;
     RequestLimits limits;
     bool followRedirects = true;
@@ -174,7 +174,7 @@ bool HttpRequestObject::Send(std::string_view body) {
     plan.cookieShare = s.cookies.get();
     plan.followRedirects = s.followRedirects;
     plan.followHttpToHttps = true;
-    plan.maxRedirects = kMaxRedirects;
+    plan.maxRedirects = MaxRedirects;
 
     curl::Exchange exchange(std::move(plan));
     if (!exchange.AwaitResponse()) {

@@ -25,7 +25,7 @@ using test_support::ScopedRequestObjectCreationFailure;
 using test_support::ScopedTrustedCertificate;
 using test_support::StallFor;
 
-const std::string kAgentLine = std::string("User-Agent: ") + RequestObjectAgent;
+const std::string AgentLine = std::string("User-Agent: ") + RequestObjectAgent;
 
 class HttpRequestObjectTest : public ::testing::Test {
   protected:
@@ -59,7 +59,7 @@ TEST_F(HttpRequestObjectTest, GetSendsOnlyHostAgentAndAcceptAndReturnsTheRespons
     EXPECT_EQ(request->ResponseBody(), "hello");
     EXPECT_EQ(request->GetAllResponseHeaders(), "X-One: 1\r\nContent-Length: 5\r\n\r\n");
     EXPECT_EQ(server_.LastRequest().head, "GET /page HTTP/1.1\r\nHost: " + server_.HostPort() +
-                                              "\r\n" + kAgentLine + "\r\nAccept: */*\r\n\r\n");
+                                              "\r\n" + AgentLine + "\r\nAccept: */*\r\n\r\n");
 }
 
 TEST_F(HttpRequestObjectTest, PostSendsCallerHeadersInOrderAndTheBodyWithoutExtras) {
@@ -115,7 +115,7 @@ TEST_F(HttpRequestObjectTest, ALaterHeaderReplacesAnEarlierOneWhereItStoodAndEmp
     ASSERT_TRUE(request->SetRequestHeader("Cookie", ""));
     ASSERT_TRUE(request->Send());
     EXPECT_EQ(server_.LastRequest().headerLines,
-              (std::vector<std::string>{"Host: " + server_.HostPort(), kAgentLine, "Accept: */*",
+              (std::vector<std::string>{"Host: " + server_.HostPort(), AgentLine, "Accept: */*",
                                         "x-a: 3", "X-B: 2", "Cookie:"}));
 }
 
@@ -451,23 +451,23 @@ TEST_F(HttpRequestObjectTest, TheDeadlineCoversEveryHop) {
 }
 
 TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
-    constexpr std::uint64_t kCeiling = 3u << 20;
+    constexpr std::uint64_t Ceiling = 3u << 20;
     server_.Route("/endless", test_support::EndlessChunkedBody());
     server_.Route("/announced", Reply(200, std::string(100, 'x'),
-                                      {"Content-Length: " + std::to_string(kCeiling + 1)}));
-    server_.Route("/exact", test_support::PatternBody(kCeiling));
+                                      {"Content-Length: " + std::to_string(Ceiling + 1)}));
+    server_.Route("/exact", test_support::PatternBody(Ceiling));
 
     auto endless = Opened("GET", server_.Url("/endless"));
-    endless->SetLimits({.maxBodyBytes = kCeiling});
+    endless->SetLimits({.maxBodyBytes = Ceiling});
     EXPECT_FALSE(endless->Send());
     EXPECT_EQ(endless->LastFailure().reason, FailureReason::kTooLarge);
     EXPECT_EQ(endless->Status(), 200);
-    EXPECT_LE(endless->ResponseBody().size(), kCeiling);
+    EXPECT_LE(endless->ResponseBody().size(), Ceiling);
     EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
 
     // Refused as soon as the headers are in: the server's 100 bytes are not awaited.
     auto announced = Opened("GET", server_.Url("/announced"));
-    announced->SetLimits({.maxBodyBytes = kCeiling});
+    announced->SetLimits({.maxBodyBytes = Ceiling});
     EXPECT_FALSE(announced->Send());
     EXPECT_EQ(announced->LastFailure().reason, FailureReason::kTooLarge);
     EXPECT_EQ(announced->ResponseBody(), "");
@@ -484,9 +484,9 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
     EXPECT_EQ(headers->LastFailure().reason, FailureReason::kBadResponse);
 
     auto exact = Opened("GET", server_.Url("/exact"));
-    exact->SetLimits({.maxBodyBytes = kCeiling});
+    exact->SetLimits({.maxBodyBytes = Ceiling});
     ASSERT_TRUE(exact->Send());
-    EXPECT_EQ(exact->ResponseBody().size(), kCeiling);
+    EXPECT_EQ(exact->ResponseBody().size(), Ceiling);
 }
 
 TEST_F(HttpRequestObjectTest, TheWaitHookIsCalledOnTheWaitingThreadAndCanEndTheRequest) {

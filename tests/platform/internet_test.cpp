@@ -18,15 +18,15 @@ using test_support::RedirectTo;
 using test_support::Reply;
 using test_support::ScopedTrustedCertificate;
 
-constexpr std::uint32_t kPlainFlags = FlagReload | FlagNeedFile | FlagIgnoreRedirectToHttps;
-constexpr std::uint32_t kSecureFlags = FlagReload | FlagNeedFile | FlagSecure;
+constexpr std::uint32_t PlainFlags = FlagReload | FlagNeedFile | FlagIgnoreRedirectToHttps;
+constexpr std::uint32_t SecureFlags = FlagReload | FlagNeedFile | FlagSecure;
 
 struct Request {
     std::string_view verb = "GET";
     std::string_view path = "/";
     std::string_view headers{};
     std::string_view body{};
-    std::uint32_t flags = kPlainFlags;
+    std::uint32_t flags = PlainFlags;
     std::string_view agent = "Agent/1";
     int accessType = AccessDirect;
     std::optional<std::string_view> proxy{};
@@ -161,7 +161,7 @@ TEST_F(InternetTest, RedirectsAreFollowedUnlessSwitchedOff) {
     EXPECT_EQ(followed.rawHeaders, "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n");
 
     const Result kept =
-        Fetch(server_.Port(), {.path = "/from", .flags = kPlainFlags | FlagNoAutoRedirect});
+        Fetch(server_.Port(), {.path = "/from", .flags = PlainFlags | FlagNoAutoRedirect});
     EXPECT_EQ(kept.body, "moved");
     EXPECT_EQ(kept.rawHeaders, "HTTP/1.1 302 Found\r\nLocation: /to\r\nContent-Length: 5\r\n\r\n");
 }
@@ -191,7 +191,7 @@ TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
     EXPECT_EQ(refused.rawHeaders.substr(0, 22), "HTTP/1.1 302 Found\r\nLo");
 
     server_.ClearRequests();
-    const Result down = Fetch(secure.Port(), {.path = "/down", .flags = kSecureFlags});
+    const Result down = Fetch(secure.Port(), {.path = "/down", .flags = SecureFlags});
     EXPECT_TRUE(down.sent);
     EXPECT_EQ(down.rawHeaders.substr(0, 18), "HTTP/1.1 302 Found");
     EXPECT_EQ(server_.RequestCount(), 0u);
@@ -200,13 +200,13 @@ TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
 TEST_F(InternetTest, SecureMeansTlsToTheGivenPortWithTheCertificateVerified) {
     LoopbackServer secure({.tls = true});
     secure.Route("/img", Reply(200, "picture"));
-    const Result untrusted = Fetch(secure.Port(), {.path = "/img", .flags = kSecureFlags});
+    const Result untrusted = Fetch(secure.Port(), {.path = "/img", .flags = SecureFlags});
     EXPECT_FALSE(untrusted.sent);
     EXPECT_EQ(untrusted.body, "");
     EXPECT_EQ(secure.HandshakeFailures(1), 1);
 
     ScopedTrustedCertificate trust(secure.CertificatePem());
-    const Result trusted = Fetch(secure.Port(), {.path = "/img", .flags = kSecureFlags});
+    const Result trusted = Fetch(secure.Port(), {.path = "/img", .flags = SecureFlags});
     EXPECT_TRUE(trusted.sent);
     EXPECT_EQ(trusted.body, "picture");
 }
@@ -221,14 +221,14 @@ TEST_F(InternetTest, WithoutNoCookiesEveryRequestSharesOneStore) {
     EXPECT_EQ(server_.LastRequest().Header("Cookie"), "shared=1");
 
     Fetch(server_.Port(),
-          {.path = "/check", .headers = "Cookie: mine=2", .flags = kPlainFlags | FlagNoCookies});
+          {.path = "/check", .headers = "Cookie: mine=2", .flags = PlainFlags | FlagNoCookies});
     EXPECT_EQ(server_.LastRequest().HeaderValues("Cookie"), std::vector<std::string>{"mine=2"});
 }
 
 TEST_F(InternetTest, WithNoCookiesNothingIsStored) {
     server_.Route("/set", Reply(200, {}, {"Set-Cookie: kept=1; Path=/"}));
     server_.Route("/check", Reply(200));
-    Fetch(server_.Port(), {.path = "/set", .flags = kPlainFlags | FlagNoCookies});
+    Fetch(server_.Port(), {.path = "/set", .flags = PlainFlags | FlagNoCookies});
     Fetch(server_.Port(), {.path = "/check"});
     EXPECT_FALSE(server_.LastRequest().HasHeader("Cookie"));
 }
@@ -240,7 +240,7 @@ TEST_F(InternetTest, RawHeadersThatDoNotFitLeaveTheBufferAsItWas) {
     Handle* session = OpenSession("A", AccessDirect, std::nullopt, std::nullopt, 0);
     Handle* connection = Connect(session, "127.0.0.1", server_.Port(), std::nullopt, std::nullopt,
                                  ServiceHttp, 0, 0);
-    Handle* request = OpenRequest(connection, "GET", "/", "HTTP/1.1", std::nullopt, kPlainFlags, 0);
+    Handle* request = OpenRequest(connection, "GET", "/", "HTTP/1.1", std::nullopt, PlainFlags, 0);
     std::string buffer(200, ' ');
     std::uint32_t length = 200;
     EXPECT_FALSE(QueryResponseInfo(request, QueryRawHeadersCrlf, buffer.data(), &length, nullptr));
@@ -288,7 +288,7 @@ TEST_F(InternetTest, UnreachableServersFailTheSendAndEveryLaterCall) {
         Handle* connection =
             Connect(session, host, refused, std::nullopt, std::nullopt, ServiceHttp, 0, 0);
         Handle* request =
-            OpenRequest(connection, "GET", "/", "HTTP/1.1", std::nullopt, kPlainFlags, 0);
+            OpenRequest(connection, "GET", "/", "HTTP/1.1", std::nullopt, PlainFlags, 0);
         ASSERT_NE(request, nullptr);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(SendRequest(request, "Accept: */*", ""));
@@ -338,13 +338,13 @@ TEST_F(InternetTest, LimitsEndATricklingOrEndlessBodyWhileItIsRead) {
     EXPECT_EQ(trickle.failure.reason, FailureReason::kTimedOut);
     EXPECT_LT(trickle.body.size(), 1000u);
 
-    constexpr std::uint64_t kCeiling = 2u << 20;
+    constexpr std::uint64_t Ceiling = 2u << 20;
     const Result endless =
-        Fetch(server_.Port(), {.path = "/endless", .limits = {.maxBodyBytes = kCeiling}});
+        Fetch(server_.Port(), {.path = "/endless", .limits = {.maxBodyBytes = Ceiling}});
     EXPECT_TRUE(endless.sent);
     EXPECT_FALSE(endless.readOk);
     EXPECT_EQ(endless.failure.reason, FailureReason::kTooLarge);
-    EXPECT_LE(endless.body.size(), kCeiling);
+    EXPECT_LE(endless.body.size(), Ceiling);
     EXPECT_TRUE(test_support::MatchesPattern(endless.body));
 }
 
@@ -413,7 +413,7 @@ TEST_F(InternetTest, AnHttpOnlyProxyTakesPlainRequestsAndLeavesSecureOnesDirect)
 
     const Result direct = Fetch(secure.Port(), {.path = "/img",
                                                 .headers = "Proxy-Authorization: Basic eDp5",
-                                                .flags = kSecureFlags,
+                                                .flags = SecureFlags,
                                                 .accessType = AccessNamedProxy,
                                                 .proxy = name});
     EXPECT_EQ(direct.body, "direct");
@@ -425,7 +425,7 @@ TEST_F(InternetTest, ABareProxyTakesSecureRequestsByConnect) {
     LoopbackServer proxy;
     LoopbackServer secure({.tls = true});
     const Result result = Fetch(secure.Port(), {.path = "/img",
-                                                .flags = kSecureFlags,
+                                                .flags = SecureFlags,
                                                 .accessType = AccessNamedProxy,
                                                 .proxy = proxy.HostPort()});
     EXPECT_FALSE(result.sent);  // the test proxy refuses the tunnel

@@ -371,6 +371,26 @@ Handler TrickleBody(std::size_t length, std::chrono::milliseconds interval) {
     };
 }
 
+Handler ChunkedPatternBody(std::size_t length) {
+    return [length](Exchange& exchange) {
+        if (!exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) {
+            return;
+        }
+        std::string piece;
+        char size[32];
+        for (std::size_t offset = 0; offset < length;) {
+            const std::size_t count = std::min(length - offset, PatternBlockBytes);
+            FillPattern(offset, count, piece);
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            if (!exchange.WriteRaw(size + piece + "\r\n")) {
+                return;
+            }
+            offset += count;
+        }
+        exchange.WriteRaw("0\r\n\r\n");
+    };
+}
+
 Handler EndlessChunkedBody() {
     return [](Exchange& exchange) {
         if (!exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) {

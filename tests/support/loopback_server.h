@@ -110,6 +110,8 @@ Handler StallFor(std::chrono::milliseconds duration);
 Handler CloseMidBody(std::string bodyStart, std::size_t declaredLength);
 // A body of `length` bytes of PatternByte, generated while it is sent (never held whole).
 Handler PatternBody(std::size_t length);
+// The same bytes as PatternBody, chunked: the length is not announced.
+Handler ChunkedPatternBody(std::size_t length);
 // Announces `length` bytes and sends them one at a time, `interval` apart: a
 // body that trickles, so that no pause is long but the whole is slow.
 Handler TrickleBody(std::size_t length, std::chrono::milliseconds interval);

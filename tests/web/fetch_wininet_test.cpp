@@ -29,8 +29,8 @@ TEST(AgentOfHeaderBlock, TakesTheUserAgentValueAndIsAlwaysOneLine) {
         {"User-Agent: Foo\r\nAccept: a", "Foo"},
         {"user-agent:   Foo  \r\nAccept: a", "Foo"},
         {"User-Agent: Foo", "Foo"},  // the whole block: the value after its first ":"
-        {"Accept: a", std::string(kDefaultAgent)},
-        {"", std::string(kDefaultAgent)},
+        {"Accept: a", std::string(DefaultAgent)},
+        {"", std::string(DefaultAgent)},
         // The User-Agent line last among several: its own value, not text spanning lines.
         {"Accept: a\r\nUser-Agent: Foo", "Foo"},
         {"Accept: a\r\nUser-Agent:", ""},
@@ -64,7 +64,7 @@ TEST_F(WinInetFetch, EmptyBlockIsCompletedAndTheDefaultAgentIsSent) {
     EXPECT_EQ(request.RequestLine(), "GET /img.jpg HTTP/1.1");
     EXPECT_THAT(
         CallerLines(request, {"Cookie"}),
-        ElementsAre("User-Agent: " + std::string(kDefaultAgent), "Accept: */*", "Referer: " + url,
+        ElementsAre("User-Agent: " + std::string(DefaultAgent), "Accept: */*", "Referer: " + url,
                     "Accept-Language: zh-cn", "Content-Type: application/x-www-form-urlencoded"));
 }
 

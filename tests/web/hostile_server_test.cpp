@@ -21,13 +21,13 @@ using std::chrono::milliseconds;
 using test_support::LoopbackServer;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // shadow memory and quarantines make memory figures meaningless
+constexpr bool Sanitized = true;  // shadow memory and quarantines make memory figures meaningless
 #else
-constexpr bool kSanitized = false;
+constexpr bool Sanitized = false;
 #endif
 
-constexpr auto kShortDeadline = milliseconds(400);
-constexpr auto kNoHang = milliseconds(5000);  // far beyond every limit of these requests
+constexpr auto ShortDeadline = milliseconds(400);
+constexpr auto NoHang = milliseconds(5000);  // far beyond every limit of these requests
 
 class HostileServer : public testing::Test {
   protected:
@@ -46,10 +46,10 @@ TEST_F(HostileServer, ATricklingBodyEndsAtTheDeadlineLikeATimeOut) {
     server.Route("/trickle", test_support::TrickleBody(1000, milliseconds(50)));
     const auto start = std::chrono::steady_clock::now();
     int status = 0;
-    EXPECT_EQ(Page("/trickle", {.deadline = kShortDeadline}, &status), "");
+    EXPECT_EQ(Page("/trickle", {.deadline = ShortDeadline}, &status), "");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(FetchViaWinInet(server.Url("/trickle"), {.deadline = kShortDeadline}), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * kShortDeadline + kNoHang / 5);
+    EXPECT_EQ(FetchViaWinInet(server.Url("/trickle"), {.deadline = ShortDeadline}), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * ShortDeadline + NoHang / 5);
 }
 
 TEST_F(HostileServer, AnEndlessOrOverlongBodyEndsAtTheCeiling) {
@@ -71,18 +71,18 @@ TEST_F(HostileServer, AnEndlessOrOverlongBodyEndsAtTheCeiling) {
 }
 
 TEST_F(HostileServer, TheDefaultCeilingsBoundTheMemoryOfAnEndlessBody) {
-    if (kSanitized) {
+    if (Sanitized) {
         GTEST_SKIP() << "memory figures mean nothing under a sanitizer";
     }
     server.Route("/endless", test_support::EndlessChunkedBody());
-    constexpr std::size_t kMargin = 16u << 20;
+    constexpr std::size_t Margin = 16u << 20;
     {
         test_support::PeakMemoryProbe probe;
         int status = 0;
         EXPECT_EQ(Page("/endless", {}, &status), "");
         EXPECT_EQ(status, 0);
         if (probe.Available()) {
-            EXPECT_LE(probe.GrowthBytes(), kWinHttpDefaultBodyCeiling + kMargin);
+            EXPECT_LE(probe.GrowthBytes(), WinHttpDefaultBodyCeiling + Margin);
             std::printf("page request, endless body: peak memory growth %zu MiB\n",
                         probe.GrowthBytes() >> 20);
         }
@@ -91,7 +91,7 @@ TEST_F(HostileServer, TheDefaultCeilingsBoundTheMemoryOfAnEndlessBody) {
         test_support::PeakMemoryProbe probe;
         EXPECT_EQ(FetchViaWinInet(server.Url("/endless")), "");
         if (probe.Available()) {
-            EXPECT_LE(probe.GrowthBytes(), kWinInetDefaultBodyCeiling + kMargin);
+            EXPECT_LE(probe.GrowthBytes(), WinInetDefaultBodyCeiling + Margin);
             std::printf("image request, endless body: peak memory growth %zu MiB\n",
                         probe.GrowthBytes() >> 20);
         }
@@ -107,7 +107,7 @@ TEST_F(HostileServer, ACutOffChunkedBodyGivesNothing) {
 }
 
 TEST_F(HostileServer, AWaitHookThatSaysStopEndsBothRoutinesAtOnce) {
-    server.Route("/stall", test_support::StallFor(kNoHang));
+    server.Route("/stall", test_support::StallFor(NoHang));
     server.Route("/trickle", test_support::TrickleBody(1000, milliseconds(50)));
     int calls = 0;
     const platform::ScopedRequestWaitHook hook([&calls] { return ++calls < 3; });
@@ -117,7 +117,7 @@ TEST_F(HostileServer, AWaitHookThatSaysStopEndsBothRoutinesAtOnce) {
     EXPECT_EQ(status, 0);
     calls = 0;
     EXPECT_EQ(FetchViaWinInet(server.Url("/trickle")), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kNoHang / 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang / 2);
 }
 
 }  // namespace
