@@ -16,7 +16,7 @@ namespace tavelloq::platform::gui {
 void EndProgramWhenClosed(QWidget& window);
 
 // While it lives, a request that blocks the window thread processes the window
-// system's events meanwhile (every kRequestWaitSlice), user input excluded: the
+// system's events meanwhile (every RequestWaitSlice), user input excluded: the
 // window repaints, calls of background tasks on the controls are served, and a
 // close of the window arrives. No click or key reaches a handler before the
 // request has ended. Create it on the window thread.
