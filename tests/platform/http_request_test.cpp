@@ -367,6 +367,7 @@ TEST_F(HttpRequestObjectTest, AStallAfterARedirectTimesOutOnTheKeptConnection) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(request->Send());
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::kTimedOut);
     ExpectEmptyResponse(*request);
     EXPECT_EQ(server_.LastRequest().connection, 1);  // the second hop reused the connection
 }
