@@ -49,6 +49,9 @@ struct BodyServer {
     void Stop();
 };
 BodyServer StartBodyServer();
+// The same server in this process, for measuring by hand (`tavelloq_bench --child serve`):
+// prints its port and serves until killed.
+int ServeInForeground();
 inline constexpr std::size_t kSmallBodyBytes = 10 * 1024;
 
 // ---- texts -------------------------------------------------------------------------------

@@ -55,14 +55,20 @@ bool ReadFile(const char* path, std::string* out) {
     return done == out->size();
 }
 
+// The routines with their deadline and body ceiling lifted: the bench fetches bodies far
+// larger than a gallery page or image.
 Bytes Fetch(const std::string& routine, const std::string& url) {
     Text headers;
     if (routine == "winhttp") {
         int status = 0;
-        Bytes body = FetchViaWinHttp(url, {.headers = &headers, .status = &status});
-        return status == 200 ? body : Bytes();
+        Bytes body = FetchViaWinHttp(url, {.headers = &headers,
+                                           .status = &status,
+                                           .deadline = std::chrono::milliseconds(0),
+                                           .maxBodyBytes = 0});
+        return status == 200 ? std::move(body) : Bytes();
     }
-    return FetchViaWinInet(url, {.headers = &headers});
+    return FetchViaWinInet(
+        url, {.headers = &headers, .deadline = std::chrono::milliseconds(0), .maxBodyBytes = 0});
 }
 
 // fetch ROUTINE URL SIZE
@@ -232,6 +238,9 @@ int RunChildMode(int argc, char** argv) {
     }
     if (mode == "page" && count == 1) {
         return PageChild(args);
+    }
+    if (mode == "serve") {
+        return ServeInForeground();
     }
     if (mode == "idle") {
         Report("0");

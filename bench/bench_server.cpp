@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -92,6 +93,17 @@ void BodyServer::Stop() {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         pid = -1;
+    }
+}
+
+int ServeInForeground() {
+    PatternPeriod();
+    test_support::LoopbackServer loopback;
+    loopback.Fallback(Serve);
+    std::printf("%d\n", loopback.Port());
+    std::fflush(stdout);
+    for (;;) {
+        pause();
     }
 }
 
