@@ -16,7 +16,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long CurlBufferBytes = 64 * 1024;  // curl's receive buffer
+// curl's receive buffer: a fast sender fills it in one read, so a large body
+// takes a quarter of the reads and callbacks of curl's own 64 KB.
+constexpr long CurlBufferBytes = 256 * 1024;
 // Body bytes held for a piecewise reader: room reserved once, so that the held
 // bytes are never moved to a larger buffer, and a few of curl's pieces.
 constexpr std::size_t HeldBodyBytes = 256 * 1024;
@@ -222,9 +224,9 @@ class Exchange::Hop {
     bool headersDone_ = false;
     std::string held_;  // body bytes not yet read, from readFrom_ on
     std::size_t readFrom_ = 0;
-    BodyBuffer* sink_ = nullptr;   // while set, the body goes straight there
+    BodyBuffer* sink_ = nullptr;         // while set, the body goes straight there
     std::unique_ptr<BodyBuffer> whole_;  // the body of a plan that takes it whole
-    std::uint64_t bodyBytes_ = 0;  // accepted so far
+    std::uint64_t bodyBytes_ = 0;        // accepted so far
     bool paused_ = false;
     bool connected_ = false;  // until then the connect time-out governs
     bool done_ = false;
@@ -423,8 +425,7 @@ void Exchange::Hop::EndOfHeaders() {
     for (const std::string& line : headerLines_) {
         if (const auto length = ContentLengthOfLine(line)) {
             if (ceiling != 0 && *length > ceiling) {
-                Stop(FailureReason::kTooLarge, "the response announces " +
-                                                   std::to_string(*length) +
+                Stop(FailureReason::kTooLarge, "the response announces " + std::to_string(*length) +
                                                    " body bytes, more than the limit of " +
                                                    std::to_string(ceiling));
                 return;

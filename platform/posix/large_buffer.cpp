@@ -15,8 +15,8 @@ namespace tavelloq::platform {
 namespace {
 
 constexpr std::size_t HugePageWorthBytes = std::size_t{4} << 20;
-constexpr std::size_t WarmStepBytes = std::size_t{2} << 20;    // faulted in by one call
-constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;  // the most ahead of the writer
+constexpr std::size_t WarmStepBytes = std::size_t{512} << 10;  // faulted in by one call
+constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;   // the most ahead of the writer
 constexpr auto WarmPause = std::chrono::microseconds(200);     // when far enough ahead
 
 std::uintptr_t PageSize() {
@@ -65,6 +65,12 @@ PageWarmer::PageWarmer(char* begin, std::size_t bytes, const std::atomic<std::si
     const std::uintptr_t first = (start + PageSize() - 1) / PageSize() * PageSize();
     const std::uintptr_t last = (start + bytes) / PageSize() * PageSize();
     if (last <= first) {
+        return;
+    }
+    if (last - first <= WarmAheadBytes) {
+        // The thread would fault all of it in at once: done here, without a thread.
+        // Where the system cannot, it is left to the faults.
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
         return;
     }
     auto state = std::make_unique<State>();
