@@ -2,7 +2,10 @@
 # Builds and runs the whole test suite in the default preset, then again with the
 # address and undefined-behaviour sanitizers and with the thread sanitizer (the
 # program runs background threads), after checking that every include follows the
-# layers (scripts/check-layers.sh). Exits non-zero on any failure.
+# layers (scripts/check-layers.sh). Also builds everything in the release preset
+# (-O3, warnings as errors), where GCC warns about things the other presets do not
+# see, so that a plain Release build of a user keeps working. Exits non-zero on
+# any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +13,10 @@ scripts/ensure-deps.sh
 scripts/check-layers.sh
 
 jobs=$(nproc)
+echo "== release: configure and build"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+
 for preset in default asan tsan; do
   echo "== $preset: configure and build"
   cmake --preset "$preset" >/dev/null
