@@ -41,6 +41,7 @@ int RunChildMode(int argc, char** argv);
 //   /length/N   N pattern bytes with a Content-Length
 //   /chunked/N  N pattern bytes, chunked
 //   /small/I    kSmallBodyBytes pattern bytes with a Content-Length
+//   /file/PATH, /file-chunked/PATH   the file at the absolute PATH, either way
 // and honours "Connection: close".
 struct BodyServer {
     pid_t pid = -1;
