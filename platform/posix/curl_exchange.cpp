@@ -20,8 +20,9 @@ using Clock = std::chrono::steady_clock;
 // takes a quarter of the reads and callbacks of curl's own 64 KB.
 constexpr long CurlBufferBytes = 256 * 1024;
 // Body bytes held for a piecewise reader: room reserved once, so that the held
-// bytes are never moved to a larger buffer, and a few of curl's pieces.
-constexpr std::size_t HeldBodyBytes = 256 * 1024;
+// bytes are never moved to a larger buffer, and a few of curl's pieces (a piece
+// that does not fit pauses the transfer, and curl then keeps a copy of it).
+constexpr std::size_t HeldBodyBytes = 4 * CurlBufferBytes;
 // The hook is called at least every RequestWaitSlice: the waits between calls
 // are half of it, so that the work of a transfer step fits in the other half.
 constexpr auto PollSlice = RequestWaitSlice / 2;
