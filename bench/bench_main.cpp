@@ -461,11 +461,16 @@ void RunGallery(const Settings& settings, const std::string& folder, long idleKb
         const std::string path = folder + "/gallery-" + std::to_string(megabytes) + ".html";
         WriteGalleryPage(path, size);
         for (const char* framing : {"file", "file-chunked"}) {
+            // Appended piece by piece: GCC 12 at -O3 takes "/" + std::string() for an
+            // overlapping copy (a false -Wrestrict).
+            std::string route = "/";
+            route += framing;
+            route += path;
+            const std::string url = server.Url(route);
             Side gallery;
             for (int round = 0; round < settings.rounds; ++round) {
-                gallery.Add(RunChild({SelfPath(), "--child", "gallery",
-                                      server.Url("/" + std::string(framing) + path), "测试图集",
-                                      "36", "a/3186/1.jpg"}));
+                gallery.Add(RunChild(
+                    {SelfPath(), "--child", "gallery", url, "测试图集", "36", "a/3186/1.jpg"}));
             }
             const double peak = (gallery.maxRssKb - idleKb) * 1024.0;
             std::printf("| %ld MB | %s | %.1f | **%.2f** | %s |\n", megabytes,
