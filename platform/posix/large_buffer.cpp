@@ -18,7 +18,11 @@ namespace {
 constexpr std::size_t HugePageWorthBytes = std::size_t{4} << 20;
 constexpr std::size_t WarmStepBytes = std::size_t{512} << 10;  // faulted in by one call
 constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;   // the most ahead of the writer
-constexpr auto WarmPause = std::chrono::microseconds(200);     // when far enough ahead
+// The least ahead: the distance grows with the bytes written up to the most, so
+// that a small body in a large room (a page without announced length in the
+// room of its ceiling) costs little more than itself.
+constexpr std::size_t LeastWarmAheadBytes = std::size_t{1} << 20;
+constexpr auto WarmPause = std::chrono::microseconds(200);  // when far enough ahead
 // Threads that fault in alternate steps: one alone faults in fresh 4 KB pages
 // hardly faster than a fast connection fills them.
 constexpr std::size_t WarmLanes = 2;
@@ -46,7 +50,8 @@ struct PageWarmer::State {
         std::unique_lock lock(mutex);
         while (!stopping && from < bytes) {
             const std::size_t writer = written->load(std::memory_order_relaxed);
-            const std::size_t target = std::min(bytes, writer + WarmAheadBytes);
+            const std::size_t ahead = std::clamp(writer, LeastWarmAheadBytes, WarmAheadBytes);
+            const std::size_t target = std::min(bytes, writer + ahead);
             if (from + offset >= target) {
                 stopped.wait_for(lock, WarmPause);
                 continue;
