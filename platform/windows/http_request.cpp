@@ -1,0 +1,241 @@
+// The request object is Windows' own automation object "WinHttp.WinHttpRequest.5.1",
+// created through COM and driven late-bound by member name. This file checks
+// what the layer promises beyond the object (no line can smuggle in another,
+// no body with GET, http and https only) and converts texts between the
+// program's code page 936 and the object's UTF-16 strings.
+
+#include "platform/http_request.h"
+
+#include <objbase.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/http_text.h"
+#include "platform/windows/com_dispatch.h"
+
+namespace tavelloq::platform {
+namespace {
+
+using windows::ComRef;
+using windows::LateBound;
+using windows::Variant;
+
+constexpr const wchar_t* kProgId = L"WinHttp.WinHttpRequest.5.1";
+
+// One entry per InitialiseRequestThread not yet undone, innermost last: whether
+// its CoInitialize succeeded and so needs its CoUninitialize. A thread already
+// in the multithreaded apartment refuses CoInitialize, and uninitialising it
+// anyway would end another owner's initialisation.
+thread_local std::vector<bool> comInitialisations;
+thread_local int creationFailures = 0;
+
+bool StartsWithHttpScheme(std::string_view url) {
+    return http::StartsWithIgnoringCase(url, "http://") ||
+           http::StartsWithIgnoringCase(url, "https://");
+}
+
+// Windows gives the header lines only. Wine's object puts the status line
+// first and counts the terminating NUL into the text's length.
+std::string AsDocumentedHeaders(std::string headers) {
+    while (!headers.empty() && headers.back() == '\0') {
+        headers.pop_back();
+    }
+    if (headers.starts_with("HTTP/")) {
+        const auto end = headers.find("\r\n");
+        headers.erase(0, end == std::string::npos ? headers.size() : end + 2);
+    }
+    return headers;
+}
+
+}  // namespace
+
+void InitialiseRequestThread() {
+    comInitialisations.push_back(SUCCEEDED(CoInitialize(nullptr)));
+}
+
+void UninitialiseRequestThread() {
+    if (comInitialisations.empty()) {
+        return;
+    }
+    const bool initialised = comInitialisations.back();
+    comInitialisations.pop_back();
+    if (initialised) {
+        CoUninitialize();
+    }
+}
+
+ScopedRequestObjectCreationFailure::ScopedRequestObjectCreationFailure() {
+    ++creationFailures;
+}
+ScopedRequestObjectCreationFailure::~ScopedRequestObjectCreationFailure() {
+    --creationFailures;
+}
+
+struct HttpRequestObject::State {
+    explicit State(ComRef<IDispatch> dispatch) : object(std::move(dispatch)) {}
+
+    LateBound object;
+    bool opened = false;
+    std::string method;
+
+    std::string body;
+    std::string headerText;
+    int status = 0;
+    HRESULT lastSendResult = S_OK;  // what the object's Send gave, for the failure's reason
+
+    void ClearResponse() {
+        body.clear();
+        body.shrink_to_fit();
+        headerText.clear();
+        status = 0;
+    }
+
+    // Takes status, headers and body from the object. After a failed Send the
+    // object may still hold the status and headers of a response that was cut
+    // off; when it holds none, everything stays empty.
+    void ReadResponse() {
+        Variant number;
+        if (FAILED(object.Get(L"Status", &number))) {
+            return;
+        }
+        status = static_cast<int>(number.AsInteger());
+        Variant text;
+        if (SUCCEEDED(object.Call(L"GetAllResponseHeaders", {}, &text))) {
+            headerText = AsDocumentedHeaders(text.AsText());
+        }
+        Variant bytes;
+        if (SUCCEEDED(object.Get(L"ResponseBody", &bytes))) {
+            body = bytes.AsBytes();
+        }
+    }
+};
+
+HttpRequestObject::HttpRequestObject() = default;
+HttpRequestObject::~HttpRequestObject() = default;
+
+std::unique_ptr<HttpRequestObject> CreateHttpRequestObject() {
+    if (creationFailures > 0) {
+        return nullptr;
+    }
+    CLSID classId{};
+    if (FAILED(CLSIDFromProgID(kProgId, &classId))) {
+        return nullptr;
+    }
+    // Fails by itself (CO_E_NOTINITIALIZED) on a thread without COM.
+    ComRef<IDispatch> dispatch;
+    if (FAILED(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                dispatch.Receive())) ||
+        !dispatch) {
+        return nullptr;
+    }
+    std::unique_ptr<HttpRequestObject> object(new HttpRequestObject());
+    object->state_ = std::make_unique<HttpRequestObject::State>(std::move(dispatch));
+    return object;
+}
+
+void HttpRequestObject::SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) {
+    // The object takes 0 as "no limit" and refuses other values below 0.
+    Variant resolve = Variant::Integer(std::max(resolveMs, 0));
+    Variant connect = Variant::Integer(std::max(connectMs, 0));
+    Variant send = Variant::Integer(std::max(sendMs, 0));
+    Variant receive = Variant::Integer(std::max(receiveMs, 0));
+    state_->object.Call(L"SetTimeouts", {&resolve, &connect, &send, &receive});
+}
+
+bool HttpRequestObject::SetProxy(int setting, std::string_view proxy) {
+    Variant kind = Variant::Integer(setting);
+    if (setting == ProxySettingDefault || setting == ProxySettingDirect) {
+        return SUCCEEDED(state_->object.Call(L"SetProxy", {&kind}));
+    }
+    http::ProxyChoice unused;
+    if (setting != ProxySettingNamed || !http::ParseProxyList(proxy, &unused)) {
+        return false;
+    }
+    Variant server = Variant::Text(proxy);
+    return SUCCEEDED(state_->object.Call(L"SetProxy", {&kind, &server}));
+}
+
+bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool asynchronous) {
+    State& s = *state_;
+    s.opened = false;
+    s.ClearResponse();
+    if (asynchronous || !http::IsMethodToken(verb) || !StartsWithHttpScheme(url)) {
+        return false;
+    }
+    // Escaped here, so that the object receives plain ASCII whatever its own
+    // escaping options are.
+    Variant method = Variant::Text(verb);
+    Variant address = Variant::Text(http::EscapeUnsafeUrlBytes(url));
+    Variant synchronous = Variant::Boolean(false);
+    if (FAILED(s.object.Call(L"Open", {&method, &address, &synchronous}))) {
+        return false;
+    }
+    s.method = verb;
+    s.opened = true;
+    return true;
+}
+
+bool HttpRequestObject::SetOption(int index, bool value) {
+    Variant which = Variant::Integer(index);
+    Variant setting = Variant::Boolean(value);
+    return SUCCEEDED(state_->object.PutIndexed(L"Option", which, setting));
+}
+
+bool HttpRequestObject::SetRequestHeader(std::string_view name, std::string_view value) {
+    if (!state_->opened || !http::IsAcceptableHeaderName(name) || http::HasLineBreakOrNul(value)) {
+        return false;
+    }
+    const std::string_view trimmedName = http::TrimBlanks(name);
+    if (trimmedName.empty()) {
+        return false;
+    }
+    Variant header = Variant::Text(trimmedName);
+    Variant text = Variant::Text(http::TrimBlanks(value));
+    return SUCCEEDED(state_->object.Call(L"SetRequestHeader", {&header, &text}));
+}
+
+bool HttpRequestObject::Send(std::string_view body) {
+    State& s = *state_;
+    s.ClearResponse();
+    if (!s.opened) {
+        return false;
+    }
+    // The body always goes out as bytes: a text would be re-encoded by the object.
+    const bool withBody = !http::EqualsIgnoringCase(s.method, "GET") &&
+                          !(http::EqualsIgnoringCase(s.method, "HEAD") && body.empty());
+    HRESULT result;
+    if (withBody) {
+        Variant bytes = Variant::ByteArray(body);
+        if (V_VT(bytes.get()) == VT_EMPTY) {
+            s.lastSendResult = E_OUTOFMEMORY;
+            return false;
+        }
+        result = s.object.Call(L"Send", {&bytes});
+    } else {
+        result = s.object.Call(L"Send", {});
+    }
+    s.lastSendResult = result;
+    s.ReadResponse();
+    return SUCCEEDED(result);
+}
+
+const std::string& HttpRequestObject::ResponseBody() const {
+    return state_->body;
+}
+
+std::string HttpRequestObject::TakeResponseBody() {
+    return std::exchange(state_->body, std::string());
+}
+
+std::string HttpRequestObject::GetAllResponseHeaders() const {
+    return state_->headerText;
+}
+
+int HttpRequestObject::Status() const {
+    return state_->status;
+}
+
+}  // namespace tavelloq::platform

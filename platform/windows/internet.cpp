@@ -1,0 +1,233 @@
+// The handle API is WinINet itself. A Handle owns one HINTERNET; the layer's
+// flags and constants are WinINet's own values. This file checks what the
+// layer promises beyond WinINet (no line of a header block can smuggle in
+// another, no body with GET, unusable names refused) and sets the layer's
+// time limits on every session.
+
+#include "platform/internet.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "platform/http_text.h"
+
+namespace tavelloq::platform::internet {
+
+static_assert(AccessPreconfig == INTERNET_OPEN_TYPE_PRECONFIG);
+static_assert(AccessDirect == INTERNET_OPEN_TYPE_DIRECT);
+static_assert(AccessNamedProxy == INTERNET_OPEN_TYPE_PROXY);
+static_assert(ServiceHttp == INTERNET_SERVICE_HTTP);
+static_assert(QueryRawHeadersCrlf == HTTP_QUERY_RAW_HEADERS_CRLF);
+static_assert(FlagReload == INTERNET_FLAG_RELOAD);
+static_assert(FlagNeedFile == INTERNET_FLAG_NEED_FILE);
+static_assert(FlagNoCookies == INTERNET_FLAG_NO_COOKIES);
+static_assert(FlagNoAutoRedirect == INTERNET_FLAG_NO_AUTO_REDIRECT);
+static_assert(FlagSecure == INTERNET_FLAG_SECURE);
+static_assert(FlagIgnoreRedirectToHttps == INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
+
+struct Handle {
+    enum class Kind { kSession, kConnection, kRequest };
+
+    Handle(Kind k, HINTERNET h) : kind(k), internet(h) {}
+    ~Handle() { InternetCloseHandle(internet); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    Kind kind;
+    HINTERNET internet;
+    std::string verb;  // requests: the verb, which decides whether a body goes out
+};
+
+namespace {
+
+bool IsUsableHost(std::string_view host) {
+    return !host.empty() && !http::HasLineBreakOrNul(host) &&
+           host.find_first_of(" \t/?#@\\") == std::string_view::npos;
+}
+
+// A C string for an optional argument: null when it was left out.
+const char* OrNull(const std::optional<std::string>& text) {
+    return text ? text->c_str() : nullptr;
+}
+std::optional<std::string> Copy(std::optional<std::string_view> text) {
+    return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
+}
+
+bool SetTimeLimit(HINTERNET handle, DWORD option, long ms) {
+    DWORD value = static_cast<DWORD>(ms);
+    return InternetSetOptionA(handle, option, &value, sizeof value) != FALSE;
+}
+
+// The block rebuilt from its acceptable lines, each ended by CR LF: WinINet
+// itself would also break lines at a lone LF.
+std::string CleanHeaderBlock(std::string_view block) {
+    const http::HeaderFields fields = http::ParseHeaderBlock(block);
+    std::string clean;
+    for (const auto& [name, value] : fields.Fields()) {
+        clean += name;
+        clean += value.empty() ? ":" : ": ";
+        clean += value;
+        clean += "\r\n";
+    }
+    return clean;
+}
+
+bool IsRequest(const Handle* handle) {
+    return handle != nullptr && handle->kind == Handle::Kind::kRequest;
+}
+
+}  // namespace
+
+Handle* OpenSession(std::string_view agent, int accessType,
+                    std::optional<std::string_view> proxyName,
+                    std::optional<std::string_view> proxyBypass, std::uint32_t flags) {
+    if (http::HasLineBreakOrNul(agent)) {
+        return nullptr;
+    }
+    if (accessType == AccessNamedProxy) {
+        http::ProxyChoice unused;
+        if (!proxyName || !http::ParseProxyList(*proxyName, &unused) ||
+            (proxyBypass && http::HasLineBreakOrNul(*proxyBypass))) {
+            return nullptr;
+        }
+    } else if (accessType != AccessDirect && accessType != AccessPreconfig) {
+        return nullptr;
+    }
+    const std::string agentText(agent);
+    const auto proxy = accessType == AccessNamedProxy ? Copy(proxyName) : std::nullopt;
+    const auto bypass = accessType == AccessNamedProxy ? Copy(proxyBypass) : std::nullopt;
+    HINTERNET session = InternetOpenA(agentText.c_str(), static_cast<DWORD>(accessType),
+                                      OrNull(proxy), OrNull(bypass), static_cast<DWORD>(flags));
+    if (session == nullptr) {
+        return nullptr;
+    }
+    auto handle = std::make_unique<Handle>(Handle::Kind::kSession, session);
+    // Connections and requests inherit these from the session.
+    if (!SetTimeLimit(session, INTERNET_OPTION_CONNECT_TIMEOUT, DefaultConnectTimeoutMs) ||
+        !SetTimeLimit(session, INTERNET_OPTION_SEND_TIMEOUT, DefaultSendTimeoutMs) ||
+        !SetTimeLimit(session, INTERNET_OPTION_RECEIVE_TIMEOUT, DefaultReceiveTimeoutMs)) {
+        return nullptr;
+    }
+    return handle.release();
+}
+
+Handle* Connect(Handle* session, std::string_view host, int port,
+                std::optional<std::string_view> user, std::optional<std::string_view> password,
+                int service, std::uint32_t flags, std::uintptr_t context) {
+    if (session == nullptr || session->kind != Handle::Kind::kSession || service != ServiceHttp ||
+        !IsUsableHost(host) || port < 0 || port > 65535 ||
+        (user && http::HasLineBreakOrNul(*user)) ||
+        (password && http::HasLineBreakOrNul(*password))) {
+        return nullptr;
+    }
+    const std::string hostText(host);
+    const auto userText = Copy(user);
+    const auto passwordText = Copy(password);
+    HINTERNET connection = InternetConnectA(
+        session->internet, hostText.c_str(), static_cast<INTERNET_PORT>(port), OrNull(userText),
+        OrNull(passwordText), static_cast<DWORD>(service), static_cast<DWORD>(flags), context);
+    if (connection == nullptr) {
+        return nullptr;
+    }
+    return new Handle(Handle::Kind::kConnection, connection);
+}
+
+Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view path,
+                    std::string_view version, std::optional<std::string_view> referrer,
+                    std::uint32_t flags, std::uintptr_t context) {
+    if (connection == nullptr || connection->kind != Handle::Kind::kConnection) {
+        return nullptr;
+    }
+    if (verb.empty()) {
+        verb = "GET";
+    }
+    if (!http::IsMethodToken(verb) || http::HasLineBreakOrNul(path) ||
+        (referrer && http::HasLineBreakOrNul(*referrer))) {
+        return nullptr;
+    }
+    const std::string verbText(verb);
+    std::string pathText = http::EscapeUnsafeUrlBytes(path);
+    if (!pathText.starts_with("/")) {
+        pathText.insert(0, "/");
+    }
+    const char* versionText = version == "HTTP/1.0" ? "HTTP/1.0" : "HTTP/1.1";
+    const auto referrerText = Copy(referrer);
+    HINTERNET request =
+        HttpOpenRequestA(connection->internet, verbText.c_str(), pathText.c_str(), versionText,
+                         OrNull(referrerText), nullptr, static_cast<DWORD>(flags), context);
+    if (request == nullptr) {
+        return nullptr;
+    }
+    auto handle = std::make_unique<Handle>(Handle::Kind::kRequest, request);
+    handle->verb = verbText;
+    return handle.release();
+}
+
+bool SendRequest(Handle* request, std::string_view headers, std::string_view body) {
+    if (!IsRequest(request) || body.size() > MAXDWORD) {
+        return false;
+    }
+    const bool withBody = !http::EqualsIgnoringCase(request->verb, "GET") &&
+                          !(http::EqualsIgnoringCase(request->verb, "HEAD") && body.empty());
+    const std::string block = CleanHeaderBlock(headers);
+    if (block.size() > MAXDWORD) {
+        return false;
+    }
+    // WinINet takes the body as a writable pointer but does not write to it.
+    void* bodyData = withBody && !body.empty() ? const_cast<char*>(body.data()) : nullptr;
+    const DWORD bodyLength = withBody ? static_cast<DWORD>(body.size()) : 0;
+    return HttpSendRequestA(request->internet, block.empty() ? nullptr : block.c_str(),
+                            static_cast<DWORD>(block.size()), bodyData, bodyLength) != FALSE;
+}
+
+bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32_t* read) {
+    if (read == nullptr) {
+        return false;
+    }
+    *read = 0;
+    if (!IsRequest(request) || (buffer == nullptr && size > 0)) {
+        return false;
+    }
+    DWORD count = 0;
+    const BOOL ok = InternetReadFile(request->internet, buffer, size, &count);
+    *read = ok ? count : 0;
+    return ok != FALSE;
+}
+
+bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32_t* length,
+                       std::uint32_t* index) {
+    if (!IsRequest(request) || length == nullptr) {
+        return false;
+    }
+    DWORD size = *length;
+    DWORD position = index != nullptr ? *index : 0;
+    const BOOL ok = HttpQueryInfoA(request->internet, static_cast<DWORD>(infoLevel), buffer, &size,
+                                   index != nullptr ? &position : nullptr);
+    if (ok || GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        *length = size;
+    }
+    if (ok && index != nullptr) {
+        *index = position;
+    }
+    return ok != FALSE;
+}
+
+bool CloseHandle(Handle* handle) {
+    if (handle == nullptr) {
+        return false;
+    }
+    delete handle;
+    return true;
+}
+
+void ForgetSharedCookies() {
+    // WinINet's cookie store is the user's; the session's own cookies go with
+    // the process. End the session so that the next request starts without.
+    InternetSetOptionA(nullptr, INTERNET_OPTION_END_BROWSER_SESSION, nullptr, 0);
+}
+
+}  // namespace tavelloq::platform::internet
