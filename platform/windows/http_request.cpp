@@ -9,7 +9,12 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <winhttp.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,6 +53,36 @@ std::string AsDocumentedHeaders(std::string headers) {
         headers.erase(0, end == std::string::npos ? headers.size() : end + 2);
     }
     return headers;
+}
+
+// The Content-Length the response announces, when it announces one and frames
+// its body by it (no Transfer-Encoding).
+std::optional<std::uint64_t> AnnouncedLength(std::string_view headers) {
+    std::optional<std::uint64_t> length;
+    while (!headers.empty()) {
+        const auto end = headers.find("\r\n");
+        const std::string_view line = headers.substr(0, end);
+        headers.remove_prefix(end == std::string_view::npos ? headers.size() : end + 2);
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view name = http::TrimBlanks(line.substr(0, colon));
+        const std::string_view value = http::TrimBlanks(line.substr(colon + 1));
+        if (http::EqualsIgnoringCase(name, "Transfer-Encoding")) {
+            return std::nullopt;
+        }
+        if (http::EqualsIgnoringCase(name, "Content-Length")) {
+            std::uint64_t number = 0;
+            const auto [rest, error] =
+                std::from_chars(value.data(), value.data() + value.size(), number);
+            if (error != std::errc() || rest != value.data() + value.size()) {
+                return std::nullopt;
+            }
+            length = number;
+        }
+    }
+    return length;
 }
 
 }  // namespace
@@ -97,6 +132,25 @@ struct HttpRequestObject::State {
     // object may still hold the status and headers of a response that was cut
     // off; when it holds none, everything stays empty.
     void ReadResponse() {
+        ReadResponseParts();
+        if (status == 0) {
+            ClearResponse();
+        }
+    }
+
+    // Whether the body is shorter than the response announced: the connection
+    // ended early, which Wine's object does not report.
+    bool BodyCutOff() const {
+        if (http::EqualsIgnoringCase(method, "HEAD") || status < 200 || status == 204 ||
+            status == 304) {
+            return false;
+        }
+        const auto announced = AnnouncedLength(headerText);
+        return announced && body.size() < *announced;
+    }
+
+  private:
+    void ReadResponseParts() {
         Variant number;
         if (FAILED(object.Get(L"Status", &number))) {
             return;
@@ -217,8 +271,11 @@ bool HttpRequestObject::Send(std::string_view body) {
     } else {
         result = s.object.Call(L"Send", {});
     }
-    s.lastSendResult = result;
     s.ReadResponse();
+    if (SUCCEEDED(result) && s.BodyCutOff()) {
+        result = HRESULT_FROM_WIN32(ERROR_WINHTTP_CONNECTION_ERROR);
+    }
+    s.lastSendResult = result;
     return SUCCEEDED(result);
 }
 

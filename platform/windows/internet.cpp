@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <charconv>
 #include <climits>
 #include <memory>
 #include <string>
@@ -39,7 +40,11 @@ struct Handle {
 
     Kind kind;
     HINTERNET internet;
-    std::string verb;  // requests: the verb, which decides whether a body goes out
+    // Requests: the verb, which decides whether a body goes out; the body
+    // length the response announced and what has been read of it.
+    std::string verb;
+    std::optional<std::uint64_t> announcedLength;
+    std::uint64_t bytesRead = 0;
 };
 
 namespace {
@@ -74,6 +79,48 @@ std::string CleanHeaderBlock(std::string_view block) {
         clean += "\r\n";
     }
     return clean;
+}
+
+// A header of the response as text, or nothing when it has none.
+std::optional<std::string> QueryHeader(HINTERNET request, DWORD level) {
+    std::string value(64, '\0');
+    for (;;) {
+        DWORD length = static_cast<DWORD>(value.size());
+        if (HttpQueryInfoA(request, level, value.data(), &length, nullptr)) {
+            value.resize(length);
+            return value;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length <= value.size()) {
+            return std::nullopt;
+        }
+        value.resize(length);
+    }
+}
+
+// The Content-Length of a response whose body it frames: not for HEAD, 1xx,
+// 204 and 304, nor with a Transfer-Encoding.
+std::optional<std::uint64_t> AnnouncedBodyLength(HINTERNET request, std::string_view verb) {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (http::EqualsIgnoringCase(verb, "HEAD") ||
+        !HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                        nullptr) ||
+        status < 200 || status == 204 || status == 304 ||
+        QueryHeader(request, HTTP_QUERY_TRANSFER_ENCODING)) {
+        return std::nullopt;
+    }
+    const auto text = QueryHeader(request, HTTP_QUERY_CONTENT_LENGTH);
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::string_view digits = http::TrimBlanks(*text);
+    std::uint64_t length = 0;
+    const auto [rest, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), length);
+    if (error != std::errc() || rest != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return length;
 }
 
 bool IsRequest(const Handle* handle) {
@@ -180,8 +227,14 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
     // WinINet takes the body as a writable pointer but does not write to it.
     void* bodyData = withBody && !body.empty() ? const_cast<char*>(body.data()) : nullptr;
     const DWORD bodyLength = withBody ? static_cast<DWORD>(body.size()) : 0;
-    return HttpSendRequestA(request->internet, block.empty() ? nullptr : block.c_str(),
-                            static_cast<DWORD>(block.size()), bodyData, bodyLength) != FALSE;
+    request->announcedLength.reset();
+    request->bytesRead = 0;
+    if (!HttpSendRequestA(request->internet, block.empty() ? nullptr : block.c_str(),
+                          static_cast<DWORD>(block.size()), bodyData, bodyLength)) {
+        return false;
+    }
+    request->announcedLength = AnnouncedBodyLength(request->internet, request->verb);
+    return true;
 }
 
 bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32_t* read) {
@@ -193,9 +246,19 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
         return false;
     }
     DWORD count = 0;
-    const BOOL ok = InternetReadFile(request->internet, buffer, size, &count);
-    *read = ok ? count : 0;
-    return ok != FALSE;
+    if (!InternetReadFile(request->internet, buffer, size, &count)) {
+        return false;
+    }
+    request->bytesRead += count;
+    // The end of the data before the announced length: the connection ended
+    // early, which WinINet under Wine reports as a normal end.
+    if (count == 0 && size > 0 && request->announcedLength &&
+        request->bytesRead < *request->announcedLength) {
+        SetLastError(ERROR_INTERNET_CONNECTION_ABORTED);
+        return false;
+    }
+    *read = count;
+    return true;
 }
 
 bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32_t* length,
