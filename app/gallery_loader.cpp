@@ -4,6 +4,7 @@
 
 #include "app/gallery_requests.h"
 #include "app/gallery_title.h"
+#include "app/main_window_layout.h"
 #include "app/messages.h"
 #include "app/preview.h"
 #include "platform/codepage.h"
@@ -48,7 +49,7 @@ bool IsAllDigits(std::string_view text) {
 void LoadGallery(const GalleryUi& ui) {
     platform::gui::EditBox& addressBox = ui.编辑框_访问地址;
     if (addressBox.GetText().empty()) {
-        addressBox.SetText(ui.GalleryPageBase + "/item/3186.html");
+        addressBox.SetText(ExampleAddress(ui.GalleryPageBase));
     }
     const Text code = GalleryCodeOfInput(ui, addressBox.GetText());
     if (code.empty()) {

@@ -13,7 +13,7 @@
 namespace tavelloq {
 
 struct GalleryUi {
-    platform::gui::Window& MainWindow;
+    platform::gui::Window& mainWindow;  // the window MainWindow itself: its caption
     platform::gui::EditBox& 编辑框_访问地址;
     platform::gui::ListView& 超级列表框_图片列表;
     platform::gui::PictureBox& 图片框_图片预览;

@@ -21,7 +21,7 @@ void PreviewWorker(const GalleryUi& ui) {
         platform::gui::ShowMessageBox(PageErrorMessage());
         return;
     }
-    ui.MainWindow.SetCaption(TextBetween(page, "<title>", "</title>", {.caseSensitive = true}));
+    ui.mainWindow.SetCaption(TextBetween(page, "<title>", "</title>", {.caseSensitive = true}));
 
     // The picture box is read back between the attempts: an image that another
     // preview has set meanwhile ends this one's retries too.

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite in the default preset, then again with the
 # address and undefined-behaviour sanitizers and with the thread sanitizer (the
-# program runs background threads). Exits non-zero on any failure.
+# program runs background threads), after checking that every include follows the
+# layers (scripts/check-layers.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/ensure-deps.sh
+scripts/check-layers.sh
 
 jobs=$(nproc)
 for preset in default asan tsan; do

@@ -16,7 +16,7 @@ namespace {
 QMessageBox* NewMessageBox(const Text& message) {
     auto* box = new QMessageBox(QMessageBox::Critical, QString::fromUtf8("信息："),
                                 ToQString(message), QMessageBox::Ok);
-    box->setObjectName(QString::fromUtf8(kMessageBoxObjectName));
+    box->setObjectName(QString::fromUtf8(MessageBoxObjectName));
     return box;
 }
 

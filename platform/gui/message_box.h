@@ -4,6 +4,6 @@
 namespace tavelloq::platform::gui {
 
 // The object name of every message box the program shows (tests find them by it).
-inline constexpr char kMessageBoxObjectName[] = "tavelloqMessageBox";
+inline constexpr char MessageBoxObjectName[] = "tavelloqMessageBox";
 
 }  // namespace tavelloq::platform::gui

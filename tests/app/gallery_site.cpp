@@ -4,6 +4,7 @@
 
 #include "tests/support/gui_test_support.h"
 #include "tools/demo-site/demo_site.h"
+#include "tools/demo-site/gallery_page.h"
 
 namespace tavelloq::test {
 
@@ -31,17 +32,6 @@ std::string GallerySite::ImagePath(const std::string& code, int page) const {
     return "/img/" + code + "/" + std::to_string(page) + ".jpg";
 }
 
-std::string GallerySite::PageHtml(const std::string& title, const std::string& countText,
-                                  const std::string& imageUrl, int page) const {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + " 第" +
-           std::to_string(page) + "页</title></head>\n<body><h1>" + title +
-           "</h1>\n<p>图片数量： " + countText +
-           "张</p>\n<div><img src=\"/static/logo.png\" alt=\"logo\"></div>\n"
-           "<div class=\"photo\"><img src=\"" +
-           imageUrl + "\" alt=\"" + title + " " + std::to_string(page) +
-           "\"></div>\n</body></html>\n";
-}
-
 void GallerySite::AddGallery(const std::string& code, const std::string& title, int pageCount,
                              const std::string& countText) {
     const std::string count = countText.empty() ? std::to_string(pageCount) : countText;
@@ -52,10 +42,17 @@ void GallerySite::AddGallery(const std::string& code, const std::string& title, 
             image = JpegImage(nextSeed_++);
             images_[code + "/" + std::to_string(page)] = image;
         }
+        const demo::GalleryPage html{
+            .title = title,
+            .countText = count,
+            .imageUrl = ImageBase() + ImagePath(code, page),
+            .page = page,
+            .previousPath = page > 1 ? PagePath(code, page - 1) : std::string(),
+            .nextPath = page < pageCount ? PagePath(code, page + 1) : std::string(),
+        };
         SetPage(PagePath(code, page),
-                test_support::Response(
-                    200, PageHtml(title, count, ImageBase() + ImagePath(code, page), page),
-                    {"Content-Type: text/html; charset=utf-8"}));
+                test_support::Response(200, demo::GalleryPageHtml(html),
+                                       {"Content-Type: text/html; charset=utf-8"}));
         SetImage(ImagePath(code, page),
                  test_support::Response(200, image, {"Content-Type: image/jpeg"}));
     }

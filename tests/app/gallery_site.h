@@ -1,7 +1,8 @@
 #pragma once
 // A gallery site for the tests: a page host and an image host on loopback, each
-// a recording server, with galleries in the site's page format. Every request's
-// arrival time is kept so that tests can check how requests were spaced.
+// a recording server, with galleries in the site's page format (written by the
+// demo site's GalleryPageHtml). Every request's arrival time is kept so that
+// tests can check how requests were spaced.
 
 #include <chrono>
 #include <map>
@@ -37,10 +38,6 @@ class GallerySite {
     void AddGallery(const std::string& code, const std::string& title, int pageCount,
                     const std::string& countText = "");
     std::string ImageOf(const std::string& code, int page) const;
-
-    // The HTML of a gallery page, as the site writes it.
-    std::string PageHtml(const std::string& title, const std::string& countText,
-                         const std::string& imageUrl, int page) const;
 
     // Replaces what a path of either host answers.
     void SetPage(const std::string& path, test_support::Response response);

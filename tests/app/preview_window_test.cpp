@@ -11,18 +11,20 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const std::string kTitle = "海边的风 Summer";  // Chinese and longer than 8 bytes in GBK
-const std::string kInvalidInput = "请检查输入的内容是否规范";
-const std::string kPageError = "网页访问时出现错误";
-const std::string kLastImage = "已经是最后一张图片了";
+const std::string TestGalleryTitle = "海边的风 Summer";  // Chinese and longer than 8 bytes in GBK
+const std::string InvalidInput = "请检查输入的内容是否规范";
+const std::string PageError = "网页访问时出现错误";
+const std::string LastImage = "已经是最后一张图片了";
 
 class PreviewTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        site_.AddGallery("3186", kTitle, 5);
+        site_.AddGallery("3186", TestGalleryTitle, 5);
     }
-    std::string PageTitle(int page) const { return kTitle + " 第" + std::to_string(page) + "页"; }
+    std::string PageTitle(int page) const {
+        return TestGalleryTitle + " 第" + std::to_string(page) + "页";
+    }
 };
 
 TEST_F(PreviewTest, CodeAndAddressLoadTheSameGalleryAndPreviewTheFirstPage) {
@@ -37,7 +39,7 @@ TEST_F(PreviewTest, CodeAndAddressLoadTheSameGalleryAndPreviewTheFirstPage) {
         EXPECT_EQ(SelectedRow(), 0);
         EXPECT_EQ(Caption(), PageTitle(1));
         EXPECT_EQ(Picture(), site_.ImageOf("3186", 1));
-        EXPECT_EQ(GalleryTitle.Get(), platform::Utf8ToGbk(kTitle));
+        EXPECT_EQ(GalleryTitle.Get(), platform::Utf8ToGbk(TestGalleryTitle));
     }
     EXPECT_TRUE(watcher_.boxes().empty());
 }
@@ -89,12 +91,12 @@ TEST_F(PreviewTest, InputWithoutAGalleryCodeIsRejectedWithoutARequest) {
         SetInput(input);
         ClickPreview();
         ASSERT_TRUE(WaitIdle());
-        EXPECT_THAT(watcher_.texts(), ElementsAre(kInvalidInput));
+        EXPECT_THAT(watcher_.texts(), ElementsAre(InvalidInput));
         EXPECT_EQ(ListRows(), loaded);
         EXPECT_EQ(Caption(), PageTitle(1));
     }
     EXPECT_EQ(site_.PageRequests().size(), pageRequests);
-    EXPECT_EQ(GalleryTitle.Get(), platform::Utf8ToGbk(kTitle));
+    EXPECT_EQ(GalleryTitle.Get(), platform::Utf8ToGbk(TestGalleryTitle));
 }
 
 TEST_F(PreviewTest, MessageBoxesHaveTheProgramsCaption) {
@@ -109,10 +111,10 @@ TEST_F(PreviewTest, MissingGalleryKeepsTheLoadedOne) {
     Load("3186");
     const size_t imageRequests = site_.ImageRequests().size();
     Load("4040");
-    EXPECT_THAT(watcher_.texts(), ElementsAre(kPageError));
+    EXPECT_THAT(watcher_.texts(), ElementsAre(PageError));
     EXPECT_EQ(ListRows(), ExpectedRows("3186", 5));
     EXPECT_EQ(SelectedRow(), 0);
-    EXPECT_EQ(GalleryTitle.Get(), platform::Utf8ToGbk(kTitle));
+    EXPECT_EQ(GalleryTitle.Get(), platform::Utf8ToGbk(TestGalleryTitle));
     EXPECT_EQ(site_.ImageRequests().size(), imageRequests);  // no preview started
 }
 
@@ -130,7 +132,7 @@ TEST_F(PreviewTest, PageErrorOfAPreviewIsShownAndChangesNothing) {
     site_.SetPage("/item/3186_3.html", test_support::Response(500, "<title>broken</title>"));
     ClickRow(2);
     ASSERT_TRUE(WaitIdle());
-    EXPECT_THAT(watcher_.texts(), ElementsAre(kPageError));
+    EXPECT_THAT(watcher_.texts(), ElementsAre(PageError));
     EXPECT_EQ(Caption(), PageTitle(1));
     EXPECT_EQ(Picture(), site_.ImageOf("3186", 1));
 }
@@ -148,7 +150,7 @@ TEST_F(PreviewTest, PictureClicksWalkTheRowsUpToTheLast) {
     const size_t pageRequests = site_.PageRequests().size();
     PressPicture();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_THAT(watcher_.texts(), ElementsAre(kLastImage));
+    EXPECT_THAT(watcher_.texts(), ElementsAre(LastImage));
     EXPECT_EQ(SelectedRow(), 4);
     EXPECT_EQ(site_.PageRequests().size(), pageRequests);
 }
@@ -156,7 +158,7 @@ TEST_F(PreviewTest, PictureClicksWalkTheRowsUpToTheLast) {
 TEST_F(PreviewTest, PictureClickWithoutGalleryOrSelection) {
     PressPicture();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_THAT(watcher_.texts(), ElementsAre(kLastImage));
+    EXPECT_THAT(watcher_.texts(), ElementsAre(LastImage));
     EXPECT_TRUE(site_.PageRequests().empty());
 
     // No row selected in a filled list: the first row is previewed.

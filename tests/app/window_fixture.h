@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "platform/gui/form_widget.h"
 #include "tests/app/gallery_site.h"
 #include "tests/support/gui_test_support.h"
 
@@ -85,7 +86,7 @@ class WindowTest : public ::testing::Test {
             .GalleryImageBase = imageBase,
             .programFolder = [folder = programFolder_.string()] { return folder; },
         });
-        window_->show();
+        window_->form().Show();
         edit_ = Find<QLineEdit>("编辑框_访问地址");
         previewButton_ = Find<QPushButton>("按钮_访问预览");
         downloadButton_ = Find<QPushButton>("按钮_爬图下载");
@@ -110,7 +111,7 @@ class WindowTest : public ::testing::Test {
 
     template <typename Widget>
     Widget* Find(const char* utf8Name) {
-        return window_->findChild<Widget*>(QString::fromUtf8(utf8Name));
+        return WindowWidget().findChild<Widget*>(QString::fromUtf8(utf8Name));
     }
 
     // Until no task runs and no message box is open, processing events meanwhile.
@@ -156,7 +157,9 @@ class WindowTest : public ::testing::Test {
         const QModelIndexList rows = list_->selectionModel()->selectedRows();
         return rows.isEmpty() ? -1 : rows.first().row();
     }
-    std::string Caption() const { return window_->windowTitle().toStdString(); }
+    // The toolkit's widget of the window.
+    QWidget& WindowWidget() const { return platform::gui::WidgetOf(window_->form()); }
+    std::string Caption() const { return WindowWidget().windowTitle().toStdString(); }
     Bytes Picture() const { return window_->ui().图片框_图片预览.Picture(); }
 
     // The rows the site's gallery `code` should give, with `count` pages.

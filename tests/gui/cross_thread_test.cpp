@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gui/main_form.h"
 #include "platform/gui/window_thread.h"
+#include "tests/gui/sample_form.h"
 #include "tests/support/gui_test_support.h"
 
 namespace tavelloq::platform::gui {
@@ -23,13 +23,13 @@ using test::MakeJpeg;
 using test::OpenMessageBoxes;
 
 TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBox) {
-    MainForm form("http://127.0.0.1:1", {});
+    test::SampleForm form;
     form.show();
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 60;
+    constexpr int Threads = 8;
+    constexpr int Rounds = 60;
 
     std::vector<Bytes> pictures;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < Threads; ++t) {
         pictures.push_back(MakeJpeg(8 + t, 8, QColor::fromHsv(t * 40, 200, 200)));
     }
     std::set<Bytes> knownPictures(pictures.begin(), pictures.end());
@@ -40,12 +40,12 @@ TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBo
     std::atomic<bool> modalPhaseOver{false};
     std::atomic<int> badReads{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&, t] {
             const Text id = "t" + std::to_string(t);
-            // At least kRounds rounds, and on until the modal box has come and gone.
-            for (int i = 0; i < kRounds || !modalPhaseOver; ++i) {
-                ListView& list = form.pageList();
+            // At least Rounds rounds, and on until the modal box has come and gone.
+            for (int i = 0; i < Rounds || !modalPhaseOver; ++i) {
+                ListView list = form.pageList();
                 const int row = list.AppendRow();
                 list.SetCellText(row, 0, id);
                 list.SetCellText(row, 1, id + "-" + std::to_string(i));
@@ -90,14 +90,14 @@ TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBo
         ShowMessageBox("busy");
     });
 
-    EXPECT_TRUE(test::RunEventsUntil([&] { return finished.load() == kThreads; }));
+    EXPECT_TRUE(test::RunEventsUntil([&] { return finished.load() == Threads; }));
     for (std::thread& thread : threads) {
         thread.join();
     }
     EXPECT_EQ(badReads.load(), 0);
     EXPECT_GT(callsWhileModal, 0);
     const int rows = rowsAppended.load();
-    EXPECT_GE(rows, kThreads * kRounds);
+    EXPECT_GE(rows, Threads * Rounds);
     EXPECT_EQ(form.pageList().RowCount(), rows);
 
     // Every row holds what the thread that appended it wrote.
@@ -112,7 +112,7 @@ TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBo
 }
 
 TEST(CrossThreadTest, CallsWaitWhileTheWindowThreadIsBusyAndFinishAfterwards) {
-    MainForm form("http://127.0.0.1:1", {});
+    test::SampleForm form;
     std::atomic<bool> done{false};
     std::thread task([&] {
         form.window().SetCaption("from a task");
@@ -127,7 +127,7 @@ TEST(CrossThreadTest, CallsWaitWhileTheWindowThreadIsBusyAndFinishAfterwards) {
 }
 
 TEST(CrossThreadTest, ControlsOfAWindowThatIsGoneGiveEmptyResults) {
-    auto form = std::make_unique<MainForm>("http://127.0.0.1:1", MainFormHandlers{});
+    auto form = std::make_unique<test::SampleForm>();
     ListView list = form->pageList();
     PictureBox picture = form->picture();
     Window window = form->window();

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/gui/controls.h"
-#include "platform/gui/main_form.h"
+#include "tests/gui/sample_form.h"
 #include "tests/support/gui_test_support.h"
 
 namespace tavelloq::platform::gui {
@@ -29,7 +29,7 @@ void ExpectProgramBox(QMessageBox* box, const char* utf8Message) {
 }
 
 TEST(MessageBoxTest, OnTheWindowThreadItIsModalUntilDismissed) {
-    MainForm form("http://127.0.0.1:1", {});
+    test::SampleForm form;
     form.show();
     bool seen = false;
     QTimer::singleShot(50, [&] {
@@ -46,7 +46,7 @@ TEST(MessageBoxTest, OnTheWindowThreadItIsModalUntilDismissed) {
 }
 
 TEST(MessageBoxTest, FromAnotherThreadTheWindowStaysUsableUntilDismissed) {
-    MainForm form("http://127.0.0.1:1", {});
+    test::SampleForm form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     std::atomic<bool> returned{false};
@@ -62,8 +62,9 @@ TEST(MessageBoxTest, FromAnotherThreadTheWindowStaysUsableUntilDismissed) {
     EXPECT_FALSE(box->isModal());
 
     // The window takes input and its controls work while the box is open.
-    auto* edit = form.findChild<QLineEdit*>(QString::fromUtf8("编辑框_访问地址"));
+    auto* edit = form.findChild<QLineEdit*>(QString::fromUtf8(test::EditName));
     ASSERT_NE(edit, nullptr);
+    edit->clear();
     QTest::keyClicks(edit, "3186");
     EXPECT_EQ(form.addressBox().GetText(), "3186");
     QTest::qWait(100);
@@ -88,7 +89,7 @@ TEST(MessageBoxTest, ClosingTheBoxAlsoReleasesTheWaitingThread) {
 }
 
 TEST(WaitProcessingMessagesTest, WindowThreadServesOtherThreadsWhileWaiting) {
-    MainForm form("http://127.0.0.1:1", {});
+    test::SampleForm form;
     std::atomic<bool> done{false};
     std::thread task([&] {
         form.addressBox().SetText("set from a task");

@@ -6,8 +6,8 @@
 #include <future>
 #include <memory>
 
-#include "platform/gui/main_form.h"
 #include "platform/gui/picture_box_widget.h"
+#include "tests/gui/sample_form.h"
 #include "tests/support/gui_test_support.h"
 
 namespace tavelloq::platform::gui {
@@ -17,11 +17,11 @@ using test::MakeJpeg;
 
 class PictureBoxTest : public testing::Test {
   protected:
-    PictureBoxTest() : form("http://127.0.0.1:1", {}) {
-        widget = form.findChild<PictureBoxWidget*>(QString::fromUtf8("图片框_图片预览"));
+    PictureBoxTest() {
+        widget = form.findChild<PictureBoxWidget*>(QString::fromUtf8(test::PictureName));
     }
 
-    MainForm form;
+    test::SampleForm form;
     PictureBoxWidget* widget = nullptr;
 };
 

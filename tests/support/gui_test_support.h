@@ -59,7 +59,7 @@ inline QList<QMessageBox*> OpenMessageBoxes() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (box != nullptr && box->isVisible() &&
-            box->objectName() == QString::fromUtf8(kMessageBoxObjectName)) {
+            box->objectName() == QString::fromUtf8(MessageBoxObjectName)) {
             boxes.append(box);
         }
     }

@@ -302,11 +302,11 @@ namespace {
 // PatternByte(i) is PatternBlock()[i % 64 KiB] XOR the number of the 64 KiB block:
 // a hash within a block catches shifted bytes, the block number catches lost or
 // doubled blocks, and a block is made eight bytes at a time.
-constexpr std::size_t kPatternBlockBytes = 64 * 1024;
+constexpr std::size_t PatternBlockBytes = 64 * 1024;
 
-const std::array<unsigned char, kPatternBlockBytes>& PatternBlock() {
+const std::array<unsigned char, PatternBlockBytes>& PatternBlock() {
     static const auto block = [] {
-        std::array<unsigned char, kPatternBlockBytes> bytes{};
+        std::array<unsigned char, PatternBlockBytes> bytes{};
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             bytes[i] =
                 static_cast<unsigned char>((static_cast<std::uint32_t>(i) * 2654435761u) >> 24);
@@ -319,8 +319,8 @@ const std::array<unsigned char, kPatternBlockBytes>& PatternBlock() {
 // Sets `out` to the `count` pattern bytes from `offset` on, which lie in one block.
 void FillPattern(std::size_t offset, std::size_t count, std::string& out) {
     const auto& block = PatternBlock();
-    const std::size_t start = offset % kPatternBlockBytes;
-    const auto blockNumber = static_cast<unsigned char>(offset / kPatternBlockBytes);
+    const std::size_t start = offset % PatternBlockBytes;
+    const auto blockNumber = static_cast<unsigned char>(offset / PatternBlockBytes);
     const std::uint64_t mask = blockNumber * 0x0101010101010101ull;
     out.resize(count);
     std::size_t i = 0;
@@ -347,7 +347,7 @@ Handler PatternBody(std::size_t length) {
         }
         std::string piece;
         for (std::size_t offset = 0; offset < length;) {  // whole blocks, the last one cut short
-            const std::size_t count = std::min(length - offset, kPatternBlockBytes);
+            const std::size_t count = std::min(length - offset, PatternBlockBytes);
             FillPattern(offset, count, piece);
             if (!exchange.WriteRaw(piece)) {
                 return;
@@ -359,15 +359,15 @@ Handler PatternBody(std::size_t length) {
 
 char PatternByte(std::size_t index) {
     return static_cast<char>(
-        static_cast<unsigned char>(PatternBlock()[index % kPatternBlockBytes] ^
-                                   static_cast<unsigned char>(index / kPatternBlockBytes)));
+        static_cast<unsigned char>(PatternBlock()[index % PatternBlockBytes] ^
+                                   static_cast<unsigned char>(index / PatternBlockBytes)));
 }
 
 bool MatchesPattern(std::string_view bytes, std::size_t offset) {
     std::string expected;
     while (!bytes.empty()) {
         const std::size_t count =
-            std::min(bytes.size(), kPatternBlockBytes - offset % kPatternBlockBytes);
+            std::min(bytes.size(), PatternBlockBytes - offset % PatternBlockBytes);
         FillPattern(offset, count, expected);
         if (bytes.substr(0, count) != expected) {
             return false;

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "tools/demo-site/gallery_page.h"
+
 namespace tavelloq::demo {
 namespace {
 
@@ -75,29 +77,6 @@ bool ParseImagePath(const std::string& path, std::string* code, int* page) {
     return true;
 }
 
-std::string HtmlEscaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 int SeedOf(const std::string& code, int page) {
     std::uint32_t seed = 2166136261u;
     for (const char c : code) {
@@ -115,6 +94,7 @@ struct DemoSite::State {
     std::map<std::string, DemoResponse> imageRoutes;
     std::vector<DemoRequest> requests;
     std::string imageBase;
+    const std::string logo = MakeDemoJpeg(0, 32, 32);  // the pages' top bar shows it
     int pagePort = 0;
     int imagePort = 0;
 
@@ -130,26 +110,14 @@ struct DemoSite::State {
             return {};
         }
         const DemoGallery& gallery = found->second.gallery;
-        const std::string title = HtmlEscaped(gallery.title);
-        const std::string count = gallery.countText.value_or(std::to_string(gallery.pages));
-        const std::string n = std::to_string(page);
-        std::string html;
-        html += "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n";
-        html += "<title>" + title + " 第" + n + "页</title>\n</head>\n<body>\n";
-        html += "<div class=\"top\"><a href=\"/\">演示图库</a></div>\n";
-        html += "<h1>" + title + "</h1>\n";
-        html += "<p>图片数量： " + count + "张</p>\n";
-        html += "<div class=\"picture\"><img src=\"" + imageBase + ImagePath(code, page) +
-                "\" alt=\"" + title + " 第" + n + "张\"></div>\n";
-        html += "<div class=\"pages\">";
-        if (page > 1) {
-            html += "<a href=\"" + PagePath(code, page - 1) + "\">上一页</a> ";
-        }
-        if (page < gallery.pages) {
-            html += "<a href=\"" + PagePath(code, page + 1) + "\">下一页</a>";
-        }
-        html += "</div>\n</body>\n</html>\n";
-        return html;
+        return GalleryPageHtml({
+            .title = gallery.title,
+            .countText = gallery.countText.value_or(std::to_string(gallery.pages)),
+            .imageUrl = imageBase + ImagePath(code, page),
+            .page = page,
+            .previousPath = page > 1 ? PagePath(code, page - 1) : std::string(),
+            .nextPath = page < gallery.pages ? PagePath(code, page + 1) : std::string(),
+        });
     }
 
     // The start page: a link to every gallery.
@@ -196,6 +164,9 @@ struct DemoSite::State {
         std::string html;
         if (request.path == "/") {
             html = IndexHtmlLocked();
+        } else if (request.path == LogoPath) {
+            Answer({.contentType = "image/jpeg", .body = logo}, response);
+            return;
         } else if (ParsePagePath(request.path, galleries, &code, &page)) {
             html = PageHtmlLocked(code, page);
         }

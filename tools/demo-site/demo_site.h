@@ -2,12 +2,13 @@
 // The bundled demo gallery site: a page host and an image host on loopback that
 // serve galleries in the site's format, for trying the program and for tests.
 //
-// Pages (UTF-8): /item/CODE.html is page 1 of gallery CODE, /item/CODE_N.html
-// page N (2 <= N <= pages). Each has <title>TITLE 第N页</title>, <h1>TITLE</h1>,
+// Pages (UTF-8, written by GalleryPageHtml, gallery_page.h): /item/CODE.html is
+// page 1 of gallery CODE, /item/CODE_N.html page N (2 <= N <= pages). Each has
+// <title>TITLE 第N页</title>, the site's logo, <h1>TITLE</h1>,
 // "<p>图片数量： COUNT张</p>" and <img src="IMAGEBASE/images/CODE/N.jpg"
 // alt="TITLE 第N张">. Images: /images/CODE/N.jpg, a small JPEG of its own for
-// every page, made when the gallery is added. "/" lists the galleries; anything
-// else answers 404.
+// every page, made when the gallery is added. "/" lists the galleries, LogoPath
+// is the logo; anything else answers 404.
 //
 // Usage in a test:
 //   tavelloq::demo::DemoSite site;                 // the standard galleries
