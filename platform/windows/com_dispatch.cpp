@@ -6,10 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/text_types.h"
+
 namespace tavelloq::platform::windows {
 namespace {
 
-constexpr UINT kGbk = 936;
+constexpr UINT GbkCodePage = CodePageGbk;
 
 // The EXCEPINFO of a failed Invoke, its strings freed with it.
 struct ExceptionInfo {
@@ -60,12 +62,12 @@ std::wstring WideOfGbk(std::string_view gbk) {
         return {};
     }
     const int size = static_cast<int>(gbk.size());
-    const int units = MultiByteToWideChar(kGbk, 0, gbk.data(), size, nullptr, 0);
+    const int units = MultiByteToWideChar(GbkCodePage, 0, gbk.data(), size, nullptr, 0);
     if (units <= 0) {
         return {};
     }
     std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(kGbk, 0, gbk.data(), size, wide.data(), units);
+    MultiByteToWideChar(GbkCodePage, 0, gbk.data(), size, wide.data(), units);
     return wide;
 }
 
@@ -74,12 +76,13 @@ std::string GbkOfWide(std::wstring_view wide) {
         return {};
     }
     const int size = static_cast<int>(wide.size());
-    const int bytes = WideCharToMultiByte(kGbk, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(GbkCodePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) {
         return {};
     }
     std::string gbk(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(kGbk, 0, wide.data(), size, gbk.data(), bytes, nullptr, nullptr);
+    WideCharToMultiByte(GbkCodePage, 0, wide.data(), size, gbk.data(), bytes, nullptr, nullptr);
     return gbk;
 }
 

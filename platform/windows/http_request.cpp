@@ -28,7 +28,7 @@ using windows::ComRef;
 using windows::LateBound;
 using windows::Variant;
 
-constexpr const wchar_t* kProgId = L"WinHttp.WinHttpRequest.5.1";
+constexpr const wchar_t* RequestObjectProgId = L"WinHttp.WinHttpRequest.5.1";
 
 // One entry per InitialiseRequestThread not yet undone, innermost last: whether
 // its CoInitialize succeeded and so needs its CoUninitialize. A thread already
@@ -175,7 +175,7 @@ std::unique_ptr<HttpRequestObject> CreateHttpRequestObject() {
         return nullptr;
     }
     CLSID classId{};
-    if (FAILED(CLSIDFromProgID(kProgId, &classId))) {
+    if (FAILED(CLSIDFromProgID(RequestObjectProgId, &classId))) {
         return nullptr;
     }
     // Fails by itself (CO_E_NOTINITIALIZED) on a thread without COM.

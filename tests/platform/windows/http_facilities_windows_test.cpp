@@ -19,7 +19,7 @@ namespace {
 using test_support::RawHttpServer;
 using test_support::RawResponse;
 
-const std::string kObjectAgentLine = std::string("User-Agent: ") + RequestObjectAgent;
+const std::string ObjectAgentLine = std::string("User-Agent: ") + RequestObjectAgent;
 
 class WindowsRequestObjectTest : public ::testing::Test {
   protected:
@@ -47,7 +47,7 @@ TEST_F(WindowsRequestObjectTest, TheObjectAddsAcceptAgentHostAndKeepAliveAroundT
     EXPECT_EQ(server_.LastRequest().head,
               "GET /page HTTP/1.1\r\nAccept: */*\r\nX-A: 1\r\n"
               "Referer: http://x/\r\n" +
-                  kObjectAgentLine + "\r\nHost: " + server_.HostPort() +
+                  ObjectAgentLine + "\r\nHost: " + server_.HostPort() +
                   "\r\nConnection: Keep-Alive\r\n\r\n");
 }
 
@@ -104,7 +104,7 @@ TEST(WindowsRequestThreadTest, ARequestThreadLeavesAnApartmentItDidNotMakeAsItFo
 
 namespace net = internet;
 
-constexpr std::uint32_t kPlainFlags =
+constexpr std::uint32_t PlainFlags =
     net::FlagReload | net::FlagNeedFile | net::FlagIgnoreRedirectToHttps;
 
 struct Fetched {
@@ -121,7 +121,7 @@ Fetched FetchThroughHandles(int port, std::string_view path, std::string_view he
     net::Handle* connection = net::Connect(session, "127.0.0.1", port, std::nullopt, std::nullopt,
                                            net::ServiceHttp, 0, 0);
     net::Handle* request =
-        net::OpenRequest(connection, "GET", path, "HTTP/1.1", std::nullopt, kPlainFlags, 0);
+        net::OpenRequest(connection, "GET", path, "HTTP/1.1", std::nullopt, PlainFlags, 0);
     EXPECT_NE(request, nullptr);
     if (request != nullptr) {
         result.sent = net::SendRequest(request, headers, "");
