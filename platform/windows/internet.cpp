@@ -197,10 +197,8 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
         return nullptr;
     }
     const std::string verbText(verb);
-    std::string pathText = http::EscapeUnsafeUrlBytes(path);
-    if (!pathText.starts_with("/")) {
-        pathText.insert(0, "/");
-    }
+    const std::string pathText = http::EscapeUnsafeUrlBytes(
+        path.starts_with("/") ? std::string(path) : "/" + std::string(path));
     const char* versionText = version == "HTTP/1.0" ? "HTTP/1.0" : "HTTP/1.1";
     const auto referrerText = Copy(referrer);
     HINTERNET request =

@@ -3,6 +3,9 @@
 // request, what the backend mends where Wine's libraries differ from what
 // Windows documents, and the COM apartment a request thread leaves behind.
 
+// Winsock's header must come before windows.h, which objbase.h brings in.
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 #include <objbase.h>
 
