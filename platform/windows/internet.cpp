@@ -30,19 +30,33 @@ static_assert(FlagNoAutoRedirect == INTERNET_FLAG_NO_AUTO_REDIRECT);
 static_assert(FlagSecure == INTERNET_FLAG_SECURE);
 static_assert(FlagIgnoreRedirectToHttps == INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
 
+// One WinINet handle and the handle it was opened under. WinINet ends a
+// parent's children with it; the layer lets a child outlive its parent, so a
+// parent is closed when the last handle under it is gone.
+struct InternetNode {
+    InternetNode(HINTERNET h, std::shared_ptr<InternetNode> p) : handle(h), parent(std::move(p)) {}
+    ~InternetNode() { InternetCloseHandle(handle); }
+    InternetNode(const InternetNode&) = delete;
+    InternetNode& operator=(const InternetNode&) = delete;
+
+    HINTERNET handle;
+    std::shared_ptr<InternetNode> parent;
+};
+
 struct Handle {
     enum class Kind { kSession, kConnection, kRequest };
 
-    Handle(Kind k, HINTERNET h) : kind(k), internet(h) {}
-    ~Handle() { InternetCloseHandle(internet); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
+    Handle(Kind k, HINTERNET h, std::shared_ptr<InternetNode> parent = nullptr)
+        : kind(k), node(std::make_shared<InternetNode>(h, std::move(parent))) {}
+
+    HINTERNET internet() const { return node->handle; }
 
     Kind kind;
-    HINTERNET internet;
-    // Requests: the verb, which decides whether a body goes out; the body
-    // length the response announced and what has been read of it.
+    std::shared_ptr<InternetNode> node;
+    // Requests: the verb, which decides whether a body goes out; whether a
+    // response arrived; the body length it announced and what has been read.
     std::string verb;
+    bool responded = false;
     std::optional<std::uint64_t> announcedLength;
     std::uint64_t bytesRead = 0;
 };
@@ -175,12 +189,12 @@ Handle* Connect(Handle* session, std::string_view host, int port,
     const auto userText = Copy(user);
     const auto passwordText = Copy(password);
     HINTERNET connection = InternetConnectA(
-        session->internet, hostText.c_str(), static_cast<INTERNET_PORT>(port), OrNull(userText),
+        session->internet(), hostText.c_str(), static_cast<INTERNET_PORT>(port), OrNull(userText),
         OrNull(passwordText), static_cast<DWORD>(service), static_cast<DWORD>(flags), context);
     if (connection == nullptr) {
         return nullptr;
     }
-    return new Handle(Handle::Kind::kConnection, connection);
+    return new Handle(Handle::Kind::kConnection, connection, session->node);
 }
 
 Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view path,
@@ -202,12 +216,12 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
     const char* versionText = version == "HTTP/1.0" ? "HTTP/1.0" : "HTTP/1.1";
     const auto referrerText = Copy(referrer);
     HINTERNET request =
-        HttpOpenRequestA(connection->internet, verbText.c_str(), pathText.c_str(), versionText,
+        HttpOpenRequestA(connection->internet(), verbText.c_str(), pathText.c_str(), versionText,
                          OrNull(referrerText), nullptr, static_cast<DWORD>(flags), context);
     if (request == nullptr) {
         return nullptr;
     }
-    auto handle = std::make_unique<Handle>(Handle::Kind::kRequest, request);
+    auto handle = std::make_unique<Handle>(Handle::Kind::kRequest, request, connection->node);
     handle->verb = verbText;
     return handle.release();
 }
@@ -225,13 +239,15 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
     // WinINet takes the body as a writable pointer but does not write to it.
     void* bodyData = withBody && !body.empty() ? const_cast<char*>(body.data()) : nullptr;
     const DWORD bodyLength = withBody ? static_cast<DWORD>(body.size()) : 0;
+    request->responded = false;
     request->announcedLength.reset();
     request->bytesRead = 0;
-    if (!HttpSendRequestA(request->internet, block.empty() ? nullptr : block.c_str(),
+    if (!HttpSendRequestA(request->internet(), block.empty() ? nullptr : block.c_str(),
                           static_cast<DWORD>(block.size()), bodyData, bodyLength)) {
         return false;
     }
-    request->announcedLength = AnnouncedBodyLength(request->internet, request->verb);
+    request->responded = true;
+    request->announcedLength = AnnouncedBodyLength(request->internet(), request->verb);
     return true;
 }
 
@@ -243,8 +259,14 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
     if (!IsRequest(request) || (buffer == nullptr && size > 0)) {
         return false;
     }
+    // Without a response there is nothing to read (WinINet under Wine reads
+    // an empty body from a request whose send failed).
+    if (!request->responded) {
+        SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+        return false;
+    }
     DWORD count = 0;
-    if (!InternetReadFile(request->internet, buffer, size, &count)) {
+    if (!InternetReadFile(request->internet(), buffer, size, &count)) {
         return false;
     }
     request->bytesRead += count;
@@ -261,13 +283,15 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
 
 bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32_t* length,
                        std::uint32_t* index) {
-    if (!IsRequest(request) || length == nullptr) {
+    // The layer offers the raw headers of a response that arrived, nothing else.
+    if (!IsRequest(request) || length == nullptr || infoLevel != QueryRawHeadersCrlf ||
+        !request->responded) {
         return false;
     }
     DWORD size = *length;
     DWORD position = index != nullptr ? *index : 0;
-    const BOOL ok = HttpQueryInfoA(request->internet, static_cast<DWORD>(infoLevel), buffer, &size,
-                                   index != nullptr ? &position : nullptr);
+    const BOOL ok = HttpQueryInfoA(request->internet(), static_cast<DWORD>(infoLevel), buffer,
+                                   &size, index != nullptr ? &position : nullptr);
     if (ok || GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
         *length = size;
     }

@@ -185,5 +185,46 @@ TEST(WindowsInternetTest, AShortBodyFailsTheLastReadAndKeepsWhatArrived) {
     EXPECT_EQ(result.rawHeaders, "HTTP/1.1 200 OK\r\nContent-Length: 10000\r\n\r\n");
 }
 
+TEST(WindowsInternetTest, WithoutAResponseNothingCanBeReadOrQueriedAndAChildOutlivesItsParent) {
+    // WinINet under Wine reads an empty body and queries headers of a request
+    // that never got a response, and WinINet ends a parent's children with it.
+    RawHttpServer server;
+    server.Route("/", {RawResponse(200, "OK", "x")});
+    const int refusedPort = [] {
+        RawHttpServer closed;
+        return closed.Port();
+    }();
+    net::Handle* session = net::OpenSession("A", net::AccessDirect, std::nullopt, std::nullopt, 0);
+    net::Handle* dead = net::Connect(session, "127.0.0.1", refusedPort, std::nullopt, std::nullopt,
+                                     net::ServiceHttp, 0, 0);
+    net::Handle* live = net::Connect(session, "127.0.0.1", server.Port(), std::nullopt,
+                                     std::nullopt, net::ServiceHttp, 0, 0);
+    net::Handle* unanswered =
+        net::OpenRequest(dead, "GET", "/", "HTTP/1.1", std::nullopt, PlainFlags, 0);
+    ASSERT_NE(unanswered, nullptr);
+    char buffer[64];
+    std::uint32_t length = sizeof buffer;
+    EXPECT_FALSE(net::QueryResponseInfo(unanswered, net::QueryRawHeadersCrlf, buffer, &length,
+                                        nullptr));  // not sent yet
+    EXPECT_FALSE(net::SendRequest(unanswered, "", ""));
+    std::uint32_t read = 99;
+    EXPECT_FALSE(net::ReadResponse(unanswered, buffer, sizeof buffer, &read));
+    EXPECT_EQ(read, 0u);
+    EXPECT_FALSE(
+        net::QueryResponseInfo(unanswered, net::QueryRawHeadersCrlf, buffer, &length, nullptr));
+
+    EXPECT_TRUE(net::CloseHandle(session));
+    net::Handle* request =
+        net::OpenRequest(live, "GET", "/", "HTTP/1.1", std::nullopt, PlainFlags, 0);
+    ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(net::SendRequest(request, "", ""));
+    EXPECT_TRUE(net::ReadResponse(request, buffer, sizeof buffer, &read));
+    EXPECT_EQ(std::string(buffer, read), "x");
+    EXPECT_FALSE(net::QueryResponseInfo(request, 19, buffer, &length, nullptr));  // not offered
+    for (net::Handle* handle : {unanswered, dead, request, live}) {
+        EXPECT_TRUE(net::CloseHandle(handle));
+    }
+}
+
 }  // namespace
 }  // namespace tavelloq::platform
