@@ -13,13 +13,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/http_settings.h"
 #include "platform/http_text.h"
 #include "platform/windows/com_dispatch.h"
+#include "platform/windows/http_failure.h"
 
 namespace tavelloq::platform {
 namespace {
@@ -35,7 +38,6 @@ constexpr const wchar_t* RequestObjectProgId = L"WinHttp.WinHttpRequest.5.1";
 // in the multithreaded apartment refuses CoInitialize, and uninitialising it
 // anyway would end another owner's initialisation.
 thread_local std::vector<bool> comInitialisations;
-thread_local int creationFailures = 0;
 
 bool StartsWithHttpScheme(std::string_view url) {
     return http::StartsWithIgnoringCase(url, "http://") ||
@@ -102,13 +104,6 @@ void UninitialiseRequestThread() {
     }
 }
 
-ScopedRequestObjectCreationFailure::ScopedRequestObjectCreationFailure() {
-    ++creationFailures;
-}
-ScopedRequestObjectCreationFailure::~ScopedRequestObjectCreationFailure() {
-    --creationFailures;
-}
-
 struct HttpRequestObject::State {
     explicit State(ComRef<IDispatch> dispatch) : object(std::move(dispatch)) {}
 
@@ -116,16 +111,33 @@ struct HttpRequestObject::State {
     bool opened = false;
     std::string method;
 
+    int timeoutsMs[4] = {0, 60000, 30000, 30000};  // as set, before the deadline's clamp
+    RequestLimits limits;
+
     std::string body;
     std::string headerText;
     int status = 0;
-    HRESULT lastSendResult = S_OK;  // what the object's Send gave, for the failure's reason
+    TransferFailure failure;
 
     void ClearResponse() {
-        body.clear();
-        body.shrink_to_fit();
+        std::string().swap(body);
         headerText.clear();
         status = 0;
+    }
+
+    // The object's four time-outs: as set, each no longer than the deadline.
+    // The object has no limit of the whole request; this bounds each phase.
+    HRESULT ApplyTimeouts() {
+        Variant values[4];
+        const long long deadline = limits.deadline.count();
+        for (int i = 0; i < 4; ++i) {
+            long long ms = std::max(timeoutsMs[i], 0);
+            if (deadline > 0 && (ms == 0 || ms > deadline)) {
+                ms = deadline;
+            }
+            values[i] = Variant::Integer(static_cast<long>(std::min<long long>(ms, INT_MAX)));
+        }
+        return object.Call(L"SetTimeouts", {&values[0], &values[1], &values[2], &values[3]});
     }
 
     // Takes status, headers and body from the object. After a failed Send the
@@ -171,7 +183,8 @@ HttpRequestObject::HttpRequestObject() = default;
 HttpRequestObject::~HttpRequestObject() = default;
 
 std::unique_ptr<HttpRequestObject> CreateHttpRequestObject() {
-    if (creationFailures > 0) {
+    const HttpSettings* settings = InstalledHttpSettings();
+    if (settings != nullptr && settings->refuseRequestObjects) {
         return nullptr;
     }
     CLSID classId{};
@@ -192,11 +205,16 @@ std::unique_ptr<HttpRequestObject> CreateHttpRequestObject() {
 
 void HttpRequestObject::SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) {
     // The object takes 0 as "no limit" and refuses other values below 0.
-    Variant resolve = Variant::Integer(std::max(resolveMs, 0));
-    Variant connect = Variant::Integer(std::max(connectMs, 0));
-    Variant send = Variant::Integer(std::max(sendMs, 0));
-    Variant receive = Variant::Integer(std::max(receiveMs, 0));
-    state_->object.Call(L"SetTimeouts", {&resolve, &connect, &send, &receive});
+    state_->timeoutsMs[0] = resolveMs;
+    state_->timeoutsMs[1] = connectMs;
+    state_->timeoutsMs[2] = sendMs;
+    state_->timeoutsMs[3] = receiveMs;
+    state_->ApplyTimeouts();
+}
+
+void HttpRequestObject::SetLimits(const RequestLimits& limits) {
+    state_->limits = limits;
+    state_->ApplyTimeouts();
 }
 
 bool HttpRequestObject::SetProxy(int setting, std::string_view proxy) {
@@ -254,7 +272,15 @@ bool HttpRequestObject::SetRequestHeader(std::string_view name, std::string_view
 bool HttpRequestObject::Send(std::string_view body) {
     State& s = *state_;
     s.ClearResponse();
+    s.failure = {};
     if (!s.opened) {
+        s.failure = {FailureReason::kOther, "the request is not open"};
+        return false;
+    }
+    // The object's Send blocks until the whole response is in: the thread's
+    // hook is asked once, before it starts.
+    if (!RequestMayKeepWaiting()) {
+        s.failure = {FailureReason::kAborted, "ended by the thread's wait hook"};
         return false;
     }
     // The body always goes out as bytes: a text would be re-encoded by the object.
@@ -264,7 +290,7 @@ bool HttpRequestObject::Send(std::string_view body) {
     if (withBody) {
         Variant bytes = Variant::ByteArray(body);
         if (V_VT(bytes.get()) == VT_EMPTY) {
-            s.lastSendResult = E_OUTOFMEMORY;
+            s.failure = {FailureReason::kTooLarge, "no memory for the request body"};
             return false;
         }
         result = s.object.Call(L"Send", {&bytes});
@@ -272,11 +298,25 @@ bool HttpRequestObject::Send(std::string_view body) {
         result = s.object.Call(L"Send", {});
     }
     s.ReadResponse();
-    if (SUCCEEDED(result) && s.BodyCutOff()) {
-        result = HRESULT_FROM_WIN32(ERROR_WINHTTP_CONNECTION_ERROR);
+    if (FAILED(result)) {
+        s.failure = windows::FailureOfError(static_cast<std::uint32_t>(result), "WinHTTP");
+        return false;
     }
-    s.lastSendResult = result;
-    return SUCCEEDED(result);
+    const std::uint64_t ceiling = s.limits.maxBodyBytes;
+    if (ceiling > 0 && s.body.size() > ceiling) {
+        s.body.resize(static_cast<std::size_t>(ceiling));
+        s.failure = {FailureReason::kTooLarge, "the body passed its ceiling"};
+        return false;
+    }
+    if (s.BodyCutOff()) {
+        s.failure = {FailureReason::kCutOff, "the body ended before its announced length"};
+        return false;
+    }
+    return true;
+}
+
+const TransferFailure& HttpRequestObject::LastFailure() const {
+    return state_->failure;
 }
 
 const std::string& HttpRequestObject::ResponseBody() const {

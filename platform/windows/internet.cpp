@@ -10,11 +10,13 @@
 #include <wininet.h>
 
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <string>
 
 #include "platform/http_text.h"
+#include "platform/windows/http_failure.h"
 
 namespace tavelloq::platform::internet {
 
@@ -59,6 +61,9 @@ struct Handle {
     bool responded = false;
     std::optional<std::uint64_t> announcedLength;
     std::uint64_t bytesRead = 0;
+    RequestLimits limits;
+    std::chrono::steady_clock::time_point deadline{};  // of the transfer under way; {}: none
+    TransferFailure failure;
 };
 
 namespace {
@@ -135,6 +140,35 @@ std::optional<std::uint64_t> AnnouncedBodyLength(HINTERNET request, std::string_
         return std::nullopt;
     }
     return length;
+}
+
+// Records why the transfer failed, from WinINet's last error.
+bool FailWithLastError(Handle* request) {
+    const DWORD error = GetLastError();
+    request->failure = windows::FailureOfError(error, "WinINet");
+    SetLastError(error);
+    return false;
+}
+
+bool Fail(Handle* request, FailureReason reason, const char* message, DWORD error) {
+    request->failure = {reason, message};
+    SetLastError(error);
+    return false;
+}
+
+// Asks the thread's hook and the deadline whether the transfer may go on.
+// WinINet blocks in each call: they are asked before each one.
+bool MayGoOn(Handle* request) {
+    if (!RequestMayKeepWaiting()) {
+        return Fail(request, FailureReason::kAborted, "ended by the thread's wait hook",
+                    ERROR_INTERNET_OPERATION_CANCELLED);
+    }
+    if (request->deadline != std::chrono::steady_clock::time_point{} &&
+        std::chrono::steady_clock::now() >= request->deadline) {
+        return Fail(request, FailureReason::kTimedOut, "the request's deadline passed",
+                    ERROR_INTERNET_TIMEOUT);
+    }
+    return true;
 }
 
 bool IsRequest(const Handle* handle) {
@@ -226,6 +260,29 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
     return handle.release();
 }
 
+bool SetRequestLimits(Handle* request, const RequestLimits& limits) {
+    if (!IsRequest(request)) {
+        return false;
+    }
+    request->limits = limits;
+    // Each of WinINet's time-outs no longer than the whole request may take.
+    const long long deadline = limits.deadline.count();
+    if (deadline > 0) {
+        for (const auto& [option, ms] :
+             {std::pair{INTERNET_OPTION_CONNECT_TIMEOUT, DefaultConnectTimeoutMs},
+              std::pair{INTERNET_OPTION_SEND_TIMEOUT, DefaultSendTimeoutMs},
+              std::pair{INTERNET_OPTION_RECEIVE_TIMEOUT, DefaultReceiveTimeoutMs}}) {
+            SetTimeLimit(request->internet(), option,
+                         static_cast<long>(std::min<long long>(ms, deadline)));
+        }
+    }
+    return true;
+}
+
+TransferFailure LastFailure(const Handle* request) {
+    return IsRequest(request) ? request->failure : TransferFailure{};
+}
+
 bool SendRequest(Handle* request, std::string_view headers, std::string_view body) {
     if (!IsRequest(request) || body.size() > MAXDWORD) {
         return false;
@@ -242,9 +299,16 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
     request->responded = false;
     request->announcedLength.reset();
     request->bytesRead = 0;
+    request->failure = {};
+    request->deadline = request->limits.deadline.count() > 0
+                            ? std::chrono::steady_clock::now() + request->limits.deadline
+                            : std::chrono::steady_clock::time_point{};
+    if (!MayGoOn(request)) {
+        return false;
+    }
     if (!HttpSendRequestA(request->internet(), block.empty() ? nullptr : block.c_str(),
                           static_cast<DWORD>(block.size()), bodyData, bodyLength)) {
-        return false;
+        return FailWithLastError(request);
     }
     request->responded = true;
     request->announcedLength = AnnouncedBodyLength(request->internet(), request->verb);
@@ -265,17 +329,29 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
         SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         return false;
     }
+    if (request->failure.reason != FailureReason::kNone || !MayGoOn(request)) {
+        return false;  // a failed transfer stays failed
+    }
+    const std::uint64_t ceiling = request->limits.maxBodyBytes;
+    if (ceiling > 0 && request->announcedLength && *request->announcedLength > ceiling) {
+        return Fail(request, FailureReason::kTooLarge, "the announced body passes its ceiling",
+                    ERROR_NOT_ENOUGH_MEMORY);
+    }
     DWORD count = 0;
     if (!InternetReadFile(request->internet(), buffer, size, &count)) {
-        return false;
+        return FailWithLastError(request);
+    }
+    if (ceiling > 0 && request->bytesRead + count > ceiling) {
+        return Fail(request, FailureReason::kTooLarge, "the body passed its ceiling",
+                    ERROR_NOT_ENOUGH_MEMORY);
     }
     request->bytesRead += count;
     // The end of the data before the announced length: the connection ended
     // early, which WinINet under Wine reports as a normal end.
     if (count == 0 && size > 0 && request->announcedLength &&
         request->bytesRead < *request->announcedLength) {
-        SetLastError(ERROR_INTERNET_CONNECTION_ABORTED);
-        return false;
+        return Fail(request, FailureReason::kCutOff, "the body ended before its announced length",
+                    ERROR_INTERNET_CONNECTION_ABORTED);
     }
     *read = count;
     return true;
@@ -307,12 +383,6 @@ bool CloseHandle(Handle* handle) {
     }
     delete handle;
     return true;
-}
-
-void ForgetSharedCookies() {
-    // WinINet's cookie store is the user's; the session's own cookies go with
-    // the process. End the session so that the next request starts without.
-    InternetSetOptionA(nullptr, INTERNET_OPTION_END_BROWSER_SESSION, nullptr, 0);
 }
 
 }  // namespace tavelloq::platform::internet

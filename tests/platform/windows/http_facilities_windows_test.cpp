@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/http_request.h"
+#include "platform/http_transfer.h"
 #include "platform/internet.h"
 #include "tests/platform/windows/raw_http_server.h"
 
@@ -223,6 +224,81 @@ TEST(WindowsInternetTest, WithoutAResponseNothingCanBeReadOrQueriedAndAChildOutl
     EXPECT_FALSE(net::QueryResponseInfo(request, 19, buffer, &length, nullptr));  // not offered
     for (net::Handle* handle : {unanswered, dead, request, live}) {
         EXPECT_TRUE(net::CloseHandle(handle));
+    }
+}
+
+// ---- failure reasons and limits ----------------------------------------------------------
+
+TEST(WindowsFailureTest, BothFacilitiesNameWhyARequestFailed) {
+    const int refusedPort = [] {
+        RawHttpServer closed;
+        return closed.Port();
+    }();
+    struct Case {
+        std::string host;
+        int port;
+        FailureReason reason;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.1", refusedPort, FailureReason::kConnectionRefused},
+        {"no-such-host.invalid", 80, FailureReason::kNameNotResolved},
+    };
+    ScopedRequestThread thread;
+    for (const Case& c : cases) {
+        auto object = CreateHttpRequestObject();
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(
+            object->Open("GET", "http://" + c.host + ":" + std::to_string(c.port) + "/", false));
+        EXPECT_FALSE(object->Send());
+        EXPECT_EQ(object->LastFailure().reason, c.reason) << c.host;
+
+        net::Handle* session =
+            net::OpenSession("A", net::AccessDirect, std::nullopt, std::nullopt, 0);
+        net::Handle* connection = net::Connect(session, c.host, c.port, std::nullopt, std::nullopt,
+                                               net::ServiceHttp, 0, 0);
+        net::Handle* request =
+            net::OpenRequest(connection, "GET", "/", "HTTP/1.1", std::nullopt, PlainFlags, 0);
+        EXPECT_FALSE(net::SendRequest(request, "", ""));
+        EXPECT_EQ(net::LastFailure(request).reason, c.reason) << c.host;
+        for (net::Handle* handle : {request, connection, session}) {
+            net::CloseHandle(handle);
+        }
+    }
+}
+
+TEST(WindowsFailureTest, ABodyPastItsCeilingAndAHookThatSaysStopEndTheTransfer) {
+    RawHttpServer server;
+    server.Route("/big", {RawResponse(200, "OK", std::string(5000, 'b'))});
+    ScopedRequestThread thread;
+    auto object = CreateHttpRequestObject();
+    ASSERT_TRUE(object->Open("GET", server.Url("/big"), false));
+    object->SetLimits({.maxBodyBytes = 1000});
+    EXPECT_FALSE(object->Send());
+    EXPECT_EQ(object->LastFailure().reason, FailureReason::kTooLarge);
+    EXPECT_EQ(object->Status(), 200);
+    EXPECT_LE(object->ResponseBody().size(), 1000u);
+
+    net::Handle* session = net::OpenSession("A", net::AccessDirect, std::nullopt, std::nullopt, 0);
+    net::Handle* connection = net::Connect(session, "127.0.0.1", server.Port(), std::nullopt,
+                                           std::nullopt, net::ServiceHttp, 0, 0);
+    net::Handle* request =
+        net::OpenRequest(connection, "GET", "/big", "HTTP/1.1", std::nullopt, PlainFlags, 0);
+    ASSERT_TRUE(net::SetRequestLimits(request, {.maxBodyBytes = 1000}));
+    ASSERT_TRUE(net::SendRequest(request, "", ""));
+    char buffer[1024];
+    std::uint32_t read = 0;
+    EXPECT_FALSE(net::ReadResponse(request, buffer, sizeof buffer, &read));
+    EXPECT_EQ(net::LastFailure(request).reason, FailureReason::kTooLarge);
+    {
+        ScopedRequestWaitHook stop([] { return false; });
+        EXPECT_FALSE(net::SendRequest(request, "", ""));
+        EXPECT_EQ(net::LastFailure(request).reason, FailureReason::kAborted);
+        ASSERT_TRUE(object->Open("GET", server.Url("/big"), false));
+        EXPECT_FALSE(object->Send());
+        EXPECT_EQ(object->LastFailure().reason, FailureReason::kAborted);
+    }
+    for (net::Handle* handle : {request, connection, session}) {
+        net::CloseHandle(handle);
     }
 }
 
