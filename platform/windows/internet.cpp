@@ -195,7 +195,9 @@ Handle* OpenSession(std::string_view agent, int accessType,
     const std::string agentText(agent);
     const auto proxy = accessType == AccessNamedProxy ? Copy(proxyName) : std::nullopt;
     const auto bypass = accessType == AccessNamedProxy ? Copy(proxyBypass) : std::nullopt;
-    HINTERNET session = InternetOpenA(agentText.c_str(), static_cast<DWORD>(accessType),
+    // WinINet sends "User-Agent:" with an empty agent, and no such line without one.
+    HINTERNET session = InternetOpenA(agent.empty() ? nullptr : agentText.c_str(),
+                                      static_cast<DWORD>(accessType),
                                       OrNull(proxy), OrNull(bypass), static_cast<DWORD>(flags));
     if (session == nullptr) {
         return nullptr;

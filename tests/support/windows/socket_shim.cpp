@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 namespace tavelloq::test_support::net {
 namespace {
@@ -42,6 +43,19 @@ int BoundPort(SOCKET socket) {
     }
     return ntohs(address.sin_port);
 }
+
+// Under Wine, shutdown() does not wake a thread blocked in recv on the same socket,
+// so a server's teardown would wait for the peer's own time-out. A receive waits in
+// short select() slices instead and ends once its socket has been shut.
+std::mutex shutMutex;
+std::set<SOCKET> shutSockets;
+
+bool WasShut(SOCKET socket) {
+    const std::lock_guard lock(shutMutex);
+    return shutSockets.contains(socket);
+}
+
+constexpr long kReceiveSliceMicroseconds = 20'000;
 
 }  // namespace
 
@@ -87,8 +101,25 @@ Socket Accept(Socket listener) {
 }
 
 long Receive(Socket socket, char* buffer, std::size_t size) {
+    const SOCKET native = Native(socket);
+    for (;;) {
+        if (WasShut(native)) {
+            return 0;
+        }
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(native, &readable);
+        timeval slice{0, kReceiveSliceMicroseconds};
+        const int ready = select(0, &readable, nullptr, nullptr, &slice);
+        if (ready == SOCKET_ERROR) {
+            return -1;
+        }
+        if (ready > 0) {
+            break;
+        }
+    }
     const int piece = static_cast<int>(std::min<std::size_t>(size, 1u << 30));
-    return recv(Native(socket), buffer, piece, 0);
+    return recv(native, buffer, piece, 0);
 }
 
 long SendSome(Socket socket, const char* data, std::size_t size) {
@@ -97,11 +128,20 @@ long SendSome(Socket socket, const char* data, std::size_t size) {
 }
 
 void ShutdownBoth(Socket socket) {
+    {
+        const std::lock_guard lock(shutMutex);
+        shutSockets.insert(Native(socket));
+    }
     shutdown(Native(socket), SD_BOTH);
 }
 
 void Close(Socket socket) {
     if (socket != NoSocket) {
+        {
+            // The number may be handed out again by the next socket.
+            const std::lock_guard lock(shutMutex);
+            shutSockets.erase(Native(socket));
+        }
         closesocket(Native(socket));
     }
 }
