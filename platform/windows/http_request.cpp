@@ -110,6 +110,9 @@ struct HttpRequestObject::State {
     LateBound object;
     bool opened = false;
     std::string method;
+    // The caller's headers in the order first set, handed to the object at
+    // Send: the object itself moves a replaced header to the end.
+    std::vector<std::pair<std::string, std::string>> headers;
 
     int timeoutsMs[4] = {0, 60000, 30000, 30000};  // as set, before the deadline's clamp
     RequestLimits limits;
@@ -246,6 +249,7 @@ bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool a
         return false;
     }
     s.method = verb;
+    s.headers.clear();
     s.opened = true;
     return true;
 }
@@ -264,9 +268,16 @@ bool HttpRequestObject::SetRequestHeader(std::string_view name, std::string_view
     if (trimmedName.empty()) {
         return false;
     }
-    Variant header = Variant::Text(trimmedName);
-    Variant text = Variant::Text(http::TrimBlanks(value));
-    return SUCCEEDED(state_->object.Call(L"SetRequestHeader", {&header, &text}));
+    const std::string_view trimmedValue = http::TrimBlanks(value);
+    for (auto& [setName, setValue] : state_->headers) {
+        if (http::EqualsIgnoringCase(setName, trimmedName)) {
+            setName = trimmedName;
+            setValue = trimmedValue;
+            return true;
+        }
+    }
+    state_->headers.emplace_back(trimmedName, trimmedValue);
+    return true;
 }
 
 bool HttpRequestObject::Send(std::string_view body) {
@@ -283,6 +294,15 @@ bool HttpRequestObject::Send(std::string_view body) {
         s.failure = {FailureReason::kAborted, "ended by the thread's wait hook"};
         return false;
     }
+    for (const auto& [name, value] : s.headers) {
+        Variant header = Variant::Text(name);
+        Variant text = Variant::Text(value);
+        if (FAILED(s.object.Call(L"SetRequestHeader", {&header, &text}))) {
+            s.failure = {FailureReason::kOther, "the object refused a request header"};
+            return false;
+        }
+    }
+    s.headers.clear();
     // The body always goes out as bytes: a text would be re-encoded by the object.
     const bool withBody = !http::EqualsIgnoringCase(s.method, "GET") &&
                           !(http::EqualsIgnoringCase(s.method, "HEAD") && body.empty());

@@ -196,9 +196,9 @@ Handle* OpenSession(std::string_view agent, int accessType,
     const auto proxy = accessType == AccessNamedProxy ? Copy(proxyName) : std::nullopt;
     const auto bypass = accessType == AccessNamedProxy ? Copy(proxyBypass) : std::nullopt;
     // WinINet sends "User-Agent:" with an empty agent, and no such line without one.
-    HINTERNET session = InternetOpenA(agent.empty() ? nullptr : agentText.c_str(),
-                                      static_cast<DWORD>(accessType),
-                                      OrNull(proxy), OrNull(bypass), static_cast<DWORD>(flags));
+    HINTERNET session =
+        InternetOpenA(agent.empty() ? nullptr : agentText.c_str(), static_cast<DWORD>(accessType),
+                      OrNull(proxy), OrNull(bypass), static_cast<DWORD>(flags));
     if (session == nullptr) {
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/http_settings_scope.h"
+#include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/tls_skip.h"
 #include "tests/support/wire_lines.h"
@@ -179,6 +180,10 @@ TEST_F(InternetTest, RedirectsAreFollowedUnlessSwitchedOff) {
 }
 
 TEST_F(InternetTest, ARedirectLoopFailsTheSend) {
+    if (test_support::RunningUnderWine()) {
+        // A known difference: the send would never return.
+        GTEST_SKIP() << "Wine's WinINet follows a redirect loop without end";
+    }
     server_.Route("/loop", RedirectTo(307, "/loop"));
     const Result result = Fetch(server_.Port(), {.path = "/loop"});
     EXPECT_FALSE(result.sent);
@@ -216,7 +221,8 @@ TEST_F(InternetTest, SecureMeansTlsToTheGivenPortWithTheCertificateVerified) {
     const Result untrusted = Fetch(secure.Port(), {.path = "/img", .flags = SecureFlags});
     EXPECT_FALSE(untrusted.sent);
     EXPECT_EQ(untrusted.body, "");
-    EXPECT_EQ(secure.HandshakeFailures(1), 1);
+    KNOWN_WINE_DIFFERENCE("Wine's WinINet tries a refused TLS handshake a second time",
+                          EXPECT_EQ(secure.HandshakeFailures(1), 1));
 
     SKIP_WITHOUT_LOOPBACK_TLS();
     ScopedTrustedCertificate trust(secure.CertificatePem());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
 #include "tests/web/fetch_test_helpers.h"
 
@@ -211,12 +212,15 @@ TEST_F(WinInetFetch, ResponseHeadersThatDoNotFitLeaveTheSpaces) {
     ASSERT_LT(base, 4999u);
 
     const auto fits = fetchWithFiller(1 + 4999 - base);
-    EXPECT_EQ(fits.first.size(), 4999u);
+    KNOWN_WINE_DIFFERENCE("Wine's WinINet shortens a header line of thousands of bytes",
+                          EXPECT_EQ(fits.first.size(), 4999u));
     EXPECT_EQ(fits.second, "f=1");
 
     const auto tooLong = fetchWithFiller(1 + 5000 - base);
-    EXPECT_EQ(tooLong.first, std::string(5000, ' '));
-    EXPECT_EQ(tooLong.second, "");
+    KNOWN_WINE_DIFFERENCE("Wine's WinINet shortens a header line of thousands of bytes",
+                          EXPECT_EQ(tooLong.first, std::string(5000, ' ')));
+    KNOWN_WINE_DIFFERENCE("Wine's WinINet shortens a header line of thousands of bytes",
+                          EXPECT_EQ(tooLong.second, ""));
 }
 
 TEST_F(WinInetFetch, SchemeDecidesTlsInAnyLetterCase) {
@@ -224,7 +228,8 @@ TEST_F(WinInetFetch, SchemeDecidesTlsInAnyLetterCase) {
     tls.Route("/x", Reply(200, "secret"));
     const std::string hostPort = tls.HostPort();
     EXPECT_EQ(FetchViaWinInet("HTTPS://" + hostPort + "/x"), "");  // self-signed: refused
-    EXPECT_EQ(tls.HandshakeFailures(1), 1);
+    KNOWN_WINE_DIFFERENCE("Wine's WinINet tries a refused TLS handshake a second time",
+                          EXPECT_EQ(tls.HandshakeFailures(1), 1));
     EXPECT_EQ(tls.RequestCount(), 0u);
 
     server.Route("/x", Reply(200, "plain"));

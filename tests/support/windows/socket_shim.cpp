@@ -44,9 +44,10 @@ int BoundPort(SOCKET socket) {
     return ntohs(address.sin_port);
 }
 
-// Under Wine, shutdown() does not wake a thread blocked in recv on the same socket,
-// so a server's teardown would wait for the peer's own time-out. A receive waits in
-// short select() slices instead and ends once its socket has been shut.
+// Under Wine, shutdown() does not wake a thread blocked in recv or send on the same
+// socket, so a server's teardown would wait for the peer's own time-out. A receive
+// or send waits in short select() slices instead and ends once its socket has
+// been shut.
 std::mutex shutMutex;
 std::set<SOCKET> shutSockets;
 
@@ -55,7 +56,7 @@ bool WasShut(SOCKET socket) {
     return shutSockets.contains(socket);
 }
 
-constexpr long kReceiveSliceMicroseconds = 20'000;
+constexpr long kSliceMicroseconds = 20'000;
 
 }  // namespace
 
@@ -100,30 +101,44 @@ Socket Accept(Socket listener) {
     return Own(accepted);
 }
 
-long Receive(Socket socket, char* buffer, std::size_t size) {
-    const SOCKET native = Native(socket);
+// Waits until the socket is readable (or writable), in short slices: false once
+// it has been shut or select fails.
+bool WaitUntilReady(SOCKET native, bool forWriting) {
     for (;;) {
         if (WasShut(native)) {
-            return 0;
+            return false;
         }
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(native, &readable);
-        timeval slice{0, kReceiveSliceMicroseconds};
-        const int ready = select(0, &readable, nullptr, nullptr, &slice);
-        if (ready == SOCKET_ERROR) {
-            return -1;
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(native, &ready);
+        timeval slice{0, kSliceMicroseconds};
+        const int count = forWriting ? select(0, nullptr, &ready, nullptr, &slice)
+                                     : select(0, &ready, nullptr, nullptr, &slice);
+        if (count == SOCKET_ERROR) {
+            return false;
         }
-        if (ready > 0) {
-            break;
+        if (count > 0) {
+            return true;
         }
+    }
+}
+
+long Receive(Socket socket, char* buffer, std::size_t size) {
+    const SOCKET native = Native(socket);
+    if (!WaitUntilReady(native, false)) {
+        return WasShut(native) ? 0 : -1;
     }
     const int piece = static_cast<int>(std::min<std::size_t>(size, 1u << 30));
     return recv(native, buffer, piece, 0);
 }
 
 long SendSome(Socket socket, const char* data, std::size_t size) {
-    const int piece = static_cast<int>(std::min<std::size_t>(size, 1u << 30));
+    // A writable socket takes at least one byte without blocking; a piece the
+    // size of the send buffer keeps the send from waiting for the peer.
+    if (!WaitUntilReady(Native(socket), true)) {
+        return -1;
+    }
+    const int piece = static_cast<int>(std::min<std::size_t>(size, 64u * 1024));
     return send(Native(socket), data, piece, 0);
 }
 
