@@ -9,6 +9,8 @@ class QWidget;
 
 namespace tavelloq::platform::gui {
 
+class InputDuringRequests;
+
 // Ends the process at once when `window` closes, also while a message box is
 // open or a request is waiting: output flushed, exit code 0. Background tasks are
 // not waited for and nothing they use is destroyed; files are whole or absent,
@@ -16,15 +18,17 @@ namespace tavelloq::platform::gui {
 void EndProgramWhenClosed(QWidget& window);
 
 // While it lives, a request that blocks the window thread processes the window
-// system's events meanwhile (every RequestWaitSlice), user input excluded: the
-// window repaints, calls of background tasks on the controls are served, and a
-// close of the window arrives. No click or key reaches a handler before the
-// request has ended. Create it on the window thread.
+// system's events meanwhile (every RequestWaitSlice): the window repaints, calls
+// of background tasks on the controls are served, and a close of the window
+// arrives, also a window manager's. Clicks and keys meanwhile are dropped: none
+// reaches a handler before the request has ended. Create it on the window thread,
+// after the application object.
 class WindowEventsDuringRequests {
   public:
     WindowEventsDuringRequests();
 
   private:
+    InputDuringRequests* input_;  // a child of the application object
     ScopedRequestWaitHook hook_;
 };
 
