@@ -30,6 +30,17 @@ TEST(SafeFolderName, MakesOneHarmlessName) {
         {"   ", "_"},
         {"name. . ", "name"},
         {" leading stays", " leading stays"},
+        // Windows' device names are no folder names there.
+        {"CON", "CON_"},
+        {"con", "con_"},
+        {"Nul.txt", "Nul_.txt"},
+        {"con .a.b", "con _.a.b"},
+        {"AUX .", "AUX_"},
+        {"com1", "com1_"},
+        {"LPT9", "LPT9_"},
+        {"COM0", "COM0"},
+        {"CONSOLE", "CONSOLE"},
+        {"PRN2", "PRN2"},
     };
     for (const NameCase& c : cases) {
         EXPECT_EQ(SafeFolderName(c.title), c.expected) << "title: " << c.title;
