@@ -11,8 +11,10 @@ namespace tavelloq::platform::gui {
 
 class InputDuringRequests;
 
-// Ends the process at once when `window` closes, also while a message box is
-// open or a request is waiting: output flushed, exit code 0. Background tasks are
+// Ends the process at once when `window` closes, also while a request is waiting:
+// output flushed, exit code 0. While a message box of the window thread is open,
+// the window is blocked as by a task-modal box, and the toolkit holds a window
+// manager's close back until the box is dismissed. Background tasks are
 // not waited for and nothing they use is destroyed; files are whole or absent,
 // since every file is written under a temporary name and then renamed.
 void EndProgramWhenClosed(QWidget& window);
