@@ -27,25 +27,43 @@ bool IsContinuationByte(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-char AsciiUpper(char byte) {
-    return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// The device names of Windows (CON, NUL, COM1, ...), which name a device instead of a
-// folder there, also with an extension ("con.x") or trailing spaces before it.
-bool IsWindowsDeviceName(std::string_view name) {
-    std::string base(name.substr(0, name.find('.')));
+bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (UpperAscii(text[i]) != upper[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether Windows takes `name` for a device: CON, PRN, AUX, NUL, COM0-9 and
+// LPT0-9 (also with the superscript digits 1, 2 and 3), in any letter case,
+// alone or before an extension ("nul.txt", "COM1.tar.gz") and with spaces
+// before the extension.
+bool IsReservedDeviceName(std::string_view name) {
+    std::string_view base = name.substr(0, name.find('.'));
     while (!base.empty() && base.back() == ' ') {
-        base.pop_back();
+        base.remove_suffix(1);
     }
-    for (char& byte : base) {
-        byte = AsciiUpper(byte);
+    for (const std::string_view device : {"CON", "PRN", "AUX", "NUL"}) {
+        if (EqualsUpperAscii(base, device)) {
+            return true;
+        }
     }
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") {
-        return true;
+    if (base.size() < 4 || !(EqualsUpperAscii(base.substr(0, 3), "COM") ||
+                             EqualsUpperAscii(base.substr(0, 3), "LPT"))) {
+        return false;
     }
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-           base[3] >= '1' && base[3] <= '9';
+    const std::string_view number = base.substr(3);
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";  // ¹ ² ³
 }
 
 }  // namespace
@@ -73,14 +91,10 @@ std::string SafeFolderName(std::string_view title) {
     if (name.empty()) {
         return "_";
     }
-    if (IsWindowsDeviceName(name)) {
-        // "con.x" becomes "con_.x" (built anew: GCC 12 warns falsely about an insert)
+    // A device name would open the device instead of a folder: "CON" becomes "CON_".
+    if (IsReservedDeviceName(name)) {
         const size_t dot = std::min(name.find('.'), name.size());
-        std::string renamed;
-        renamed.append(name, 0, dot);
-        renamed += '_';
-        renamed.append(name, dot);
-        return renamed;
+        return name.substr(0, dot) + "_" + name.substr(dot);
     }
     return name;
 }

@@ -30,17 +30,38 @@ TEST(SafeFolderName, MakesOneHarmlessName) {
         {"   ", "_"},
         {"name. . ", "name"},
         {" leading stays", " leading stays"},
-        // Windows' device names are no folder names there.
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(SafeFolderName(c.title), c.expected) << "title: " << c.title;
+    }
+}
+
+TEST(SafeFolderName, ReservedDeviceNamesGetAnUnderscore) {
+    const NameCase cases[] = {
         {"CON", "CON_"},
-        {"con", "con_"},
-        {"Nul.txt", "Nul_.txt"},
-        {"con .a.b", "con _.a.b"},
-        {"AUX .", "AUX_"},
-        {"com1", "com1_"},
-        {"LPT9", "LPT9_"},
-        {"COM0", "COM0"},
+        {"prn", "prn_"},
+        {"Aux", "Aux_"},
+        {"nul.txt", "nul_.txt"},
+        {"NUL.tar.gz", "NUL_.tar.gz"},
+        {"COM1", "COM1_"},
+        {"com9.jpg", "com9_.jpg"},
+        {"LPT1", "LPT1_"},
+        {"lpt0", "lpt0_"},
+        {"COM\xC2\xB9", "COM\xC2\xB9_"},  // COM¹
+        {"CON .txt", "CON _.txt"},
+        {"CON.", "CON_"},  // the trailing dot goes first
+        {"CON ", "CON_"},
+        // Not devices:
         {"CONSOLE", "CONSOLE"},
-        {"PRN2", "PRN2"},
+        {"COM10", "COM10"},
+        {"LPT", "LPT"},
+        {"COM", "COM"},
+        {"xCON", "xCON"},
+        {"my.CON", "my.CON"},
+        {"\xE6\xB5\xB7"
+         "CON",
+         "\xE6\xB5\xB7"
+         "CON"},
     };
     for (const NameCase& c : cases) {
         EXPECT_EQ(SafeFolderName(c.title), c.expected) << "title: " << c.title;

@@ -1,5 +1,6 @@
 #include "platform/http_request.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,11 +12,14 @@
 
 #include "tests/support/http_settings_scope.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/tls_skip.h"
+#include "tests/support/wire_lines.h"
 
 namespace tavelloq::platform {
 namespace {
 
 using std::chrono::milliseconds;
+using test_support::CallerLines;
 using test_support::CloseMidBody;
 using test_support::Exchange;
 using test_support::LoopbackServer;
@@ -24,6 +28,8 @@ using test_support::Reply;
 using test_support::ScopedRequestObjectCreationFailure;
 using test_support::ScopedTrustedCertificate;
 using test_support::StallFor;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 
 const std::string AgentLine = std::string("User-Agent: ") + RequestObjectAgent;
 
@@ -58,8 +64,12 @@ TEST_F(HttpRequestObjectTest, GetSendsOnlyHostAgentAndAcceptAndReturnsTheRespons
     EXPECT_EQ(request->Status(), 200);
     EXPECT_EQ(request->ResponseBody(), "hello");
     EXPECT_EQ(request->GetAllResponseHeaders(), "X-One: 1\r\nContent-Length: 5\r\n\r\n");
-    EXPECT_EQ(server_.LastRequest().head, "GET /page HTTP/1.1\r\nHost: " + server_.HostPort() +
-                                              "\r\n" + AgentLine + "\r\nAccept: */*\r\n\r\n");
+    // The object's two defaults, where it likes them (the backends' own tests say where).
+    const auto recorded = server_.LastRequest();
+    EXPECT_EQ(recorded.RequestLine(), "GET /page HTTP/1.1");
+    EXPECT_EQ(recorded.Header("Host"), server_.HostPort());
+    EXPECT_THAT(CallerLines(recorded), UnorderedElementsAre(AgentLine, "Accept: */*"));
+    EXPECT_EQ(recorded.body, "");
 }
 
 TEST_F(HttpRequestObjectTest, PostSendsCallerHeadersInOrderAndTheBodyWithoutExtras) {
@@ -73,10 +83,11 @@ TEST_F(HttpRequestObjectTest, PostSendsCallerHeadersInOrderAndTheBodyWithoutExtr
     EXPECT_EQ(request->Status(), 201);
     EXPECT_EQ(request->ResponseBody(), "made");
     const auto recorded = server_.LastRequest();
-    EXPECT_EQ(recorded.head, "POST /form HTTP/1.1\r\nHost: " + server_.HostPort() +
-                                 "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                                 "X-B: 2\r\nUser-Agent: Mine\r\nAccept: text/html\r\n"
-                                 "Content-Length: 3\r\n\r\n");
+    EXPECT_EQ(recorded.RequestLine(), "POST /form HTTP/1.1");
+    EXPECT_THAT(CallerLines(recorded),
+                ElementsAre("Content-Type: application/x-www-form-urlencoded", "X-B: 2",
+                            "User-Agent: Mine", "Accept: text/html"));
+    EXPECT_EQ(recorded.HeaderValues("Content-Length"), std::vector<std::string>{"3"});
     EXPECT_EQ(recorded.body, "a=1");
 }
 
@@ -114,9 +125,11 @@ TEST_F(HttpRequestObjectTest, ALaterHeaderReplacesAnEarlierOneWhereItStoodAndEmp
     ASSERT_TRUE(request->SetRequestHeader("x-a", "3"));
     ASSERT_TRUE(request->SetRequestHeader("Cookie", ""));
     ASSERT_TRUE(request->Send());
-    EXPECT_EQ(server_.LastRequest().headerLines,
-              (std::vector<std::string>{"Host: " + server_.HostPort(), AgentLine, "Accept: */*",
-                                        "x-a: 3", "X-B: 2", "Cookie:"}));
+    const auto recorded = server_.LastRequest();
+    EXPECT_THAT(CallerLines(recorded, {"User-Agent", "Accept"}),
+                ElementsAre("x-a: 3", "X-B: 2", "Cookie:"));
+    EXPECT_THAT(CallerLines(recorded),
+                UnorderedElementsAre(AgentLine, "Accept: */*", "x-a: 3", "X-B: 2", "Cookie:"));
 }
 
 TEST_F(HttpRequestObjectTest, HeadersThatWouldBreakTheRequestAreRefusedAndNotSent) {
@@ -139,7 +152,7 @@ TEST_F(HttpRequestObjectTest, HeadersThatWouldBreakTheRequestAreRefusedAndNotSen
     }
     ASSERT_TRUE(request->Send());
     const auto recorded = server_.LastRequest();
-    EXPECT_EQ(recorded.headerLines.size(), 3u);
+    EXPECT_THAT(CallerLines(recorded), UnorderedElementsAre(AgentLine, "Accept: */*"));
     EXPECT_EQ(recorded.head.find("Injected"), std::string::npos);
     EXPECT_FALSE(recorded.HasHeader("X-V"));
 }
@@ -251,6 +264,7 @@ TEST_F(HttpRequestObjectTest, WithRedirectsOffTheFirstRedirectIsTheResponse) {
 }
 
 TEST_F(HttpRequestObjectTest, HttpsRedirectsToHttpsAreFollowedButNotToHttp) {
+    SKIP_WITHOUT_LOOPBACK_TLS();
     LoopbackServer secure({.tls = true});
     ScopedTrustedCertificate trust(secure.CertificatePem());
     secure.Route("/down", Reply(302, "not followed", {"Location: " + server_.Url("/plain")}));
@@ -576,6 +590,7 @@ TEST_F(HttpRequestObjectTest, AnHttpsRequestTunnelsThroughTheProxyAndOnlyItSeesT
 }
 
 TEST_F(HttpRequestObjectTest, AnHttpOnlyProxyLeavesHttpsDirectAndCredentialsGoNowhere) {
+    SKIP_WITHOUT_LOOPBACK_TLS();
     LoopbackServer proxy;
     LoopbackServer secure({.tls = true});
     ScopedTrustedCertificate trust(secure.CertificatePem());
@@ -589,17 +604,30 @@ TEST_F(HttpRequestObjectTest, AnHttpOnlyProxyLeavesHttpsDirectAndCredentialsGoNo
     EXPECT_FALSE(secure.LastRequest().HasHeader("Proxy-Authorization"));
 }
 
+// Sets (or with nullptr removes) a variable of this process's environment.
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value != nullptr ? value : "");  // "" removes it
+#else
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
+
 TEST_F(HttpRequestObjectTest, ProxyVariablesOfTheEnvironmentAreIgnored) {
     server_.Route("/page", Reply(200, "direct"));
     const std::string dead = "http://127.0.0.1:" + std::to_string(test_support::RefusedPort());
-    setenv("http_proxy", dead.c_str(), 1);
-    setenv("HTTPS_PROXY", dead.c_str(), 1);
-    setenv("ALL_PROXY", dead.c_str(), 1);
+    for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
+        SetEnvironment(name, dead.c_str());
+    }
     auto request = Opened("GET", server_.Url("/page"));
     const bool sent = request->Send();
-    unsetenv("http_proxy");
-    unsetenv("HTTPS_PROXY");
-    unsetenv("ALL_PROXY");
+    for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
+        SetEnvironment(name, nullptr);
+    }
     ASSERT_TRUE(sent);
     EXPECT_EQ(request->ResponseBody(), "direct");
 }

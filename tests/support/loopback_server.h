@@ -144,6 +144,10 @@ class LoopbackServer {
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
+    // Whether a TLS server here completes handshakes; where it does not (the
+    // Windows test build), it refuses every one. See SKIP_WITHOUT_LOOPBACK_TLS.
+    static bool TlsHandshakesWork();
+
     int Port() const;
     std::string HostPort() const;                  // "127.0.0.1:PORT"
     std::string Origin() const;                    // "http://127.0.0.1:PORT" (https with tls)
