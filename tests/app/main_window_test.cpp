@@ -14,7 +14,7 @@
 #include "app/main_window.h"
 #include "app/main_window_layout.h"
 #include "platform/codepage.h"
-#include "platform/gui/form_widget.h"
+#include "platform/gui/qt/form_widget.h"
 #include "tests/support/gui_test_support.h"
 
 namespace tavelloq {

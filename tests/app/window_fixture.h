@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/gui/form_widget.h"
+#include "platform/gui/qt/form_widget.h"
 #include "tests/app/gallery_site.h"
 #include "tests/support/gui_test_support.h"
 

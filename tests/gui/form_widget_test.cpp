@@ -11,9 +11,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "platform/gui/form_widget.h"
-#include "platform/gui/picture_box_widget.h"
-#include "platform/gui/qt_controls.h"
+#include "platform/gui/qt/form_widget.h"
+#include "platform/gui/qt/picture_box_widget.h"
+#include "platform/gui/qt/qt_controls.h"
 #include "tests/gui/sample_form.h"
 #include "tests/support/gui_test_support.h"
 

@@ -6,7 +6,7 @@
 #include <future>
 #include <memory>
 
-#include "platform/gui/picture_box_widget.h"
+#include "platform/gui/qt/picture_box_widget.h"
 #include "tests/gui/sample_form.h"
 #include "tests/support/gui_test_support.h"
 

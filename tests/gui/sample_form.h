@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "platform/gui/form_widget.h"
+#include "platform/gui/qt/form_widget.h"
 #include "tests/support/gui_test_support.h"
 
 namespace tavelloq::platform::gui::test {

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "platform/codepage.h"
-#include "platform/gui/message_box.h"
+#include "platform/gui/qt/message_box.h"
 #include "platform/text_types.h"
 
 namespace tavelloq::platform::gui::test {

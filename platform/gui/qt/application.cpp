@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/gui/form_widget.h"
+#include "platform/gui/qt/form_widget.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui {
