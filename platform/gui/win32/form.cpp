@@ -16,11 +16,11 @@ namespace {
 
 using Kind = ControlImpl::Kind;
 
-constexpr wchar_t kFormClass[] = L"TavelloqForm";
+constexpr wchar_t FormClass[] = L"TavelloqForm";
 // Control ids are the control's index in the description plus this.
-constexpr int kFirstControlId = 100;
+constexpr int FirstControlId = 100;
 // WM_COMMAND notification of the edit box for a left double click.
-constexpr WORD kEditDoubleClicked = 0x7001;
+constexpr WORD EditDoubleClicked = 0x7001;
 
 Kind KindOf(ControlKind kind) {
     switch (kind) {
@@ -45,22 +45,22 @@ struct NativeControl {
 };
 
 NativeControl NativeControlOf(Kind kind) {
-    constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+    constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
     switch (kind) {
         case Kind::EditBox:
-            return {L"EDIT", kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+            return {L"EDIT", Child | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
         case Kind::PushButton:
-            return {L"BUTTON", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0};
+            return {L"BUTTON", Child | WS_TABSTOP | BS_PUSHBUTTON, 0};
         case Kind::PictureBox:
-            return {kPictureBoxClass, kChild, WS_EX_CLIENTEDGE};
+            return {PictureBoxClass, Child, WS_EX_CLIENTEDGE};
         case Kind::ReportList:
             return {WC_LISTVIEWW,
-                    kChild | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                    Child | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
                         LVS_NOSORTHEADER,
                     WS_EX_CLIENTEDGE};
         case Kind::Label:
         default:
-            return {L"STATIC", kChild | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
+            return {L"STATIC", Child | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
     }
 }
 
@@ -78,7 +78,7 @@ void RegisterClasses(WNDPROC formProcedure) {
         windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(1));
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = kFormClass;
+        windowClass.lpszClassName = FormClass;
         return RegisterClassExW(&windowClass) != 0;
     }();
     if (!registered) {
@@ -120,10 +120,10 @@ Win32Form::Win32Form(const FormDescription& description, ControlActions actions)
     const std::wstring caption = Wide(description.caption);
     const Rectangle& outer = description.outer;
     // Fixed size: the layout is in pixels.
-    constexpr DWORD kStyle =
+    constexpr DWORD Style =
         WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     HWND window =
-        CreateWindowExW(0, kFormClass, caption.c_str(), kStyle, outer.left, outer.top, outer.width,
+        CreateWindowExW(0, FormClass, caption.c_str(), Style, outer.left, outer.top, outer.width,
                         outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (window == nullptr) {
         std::fputs("the window cannot be created\n", stderr);
@@ -156,7 +156,7 @@ void Win32Form::CreateControls(const FormDescription& description) {
         HWND control = CreateWindowExW(
             native.extendedStyle, native.windowClass, text.c_str(), native.style, wanted.place.left,
             wanted.place.top, wanted.place.width, wanted.place.height, handle(),
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + i)), instance, nullptr);
         if (control == nullptr) {
             std::fputs("a control of the window cannot be created\n", stderr);
             std::abort();
@@ -274,13 +274,13 @@ LRESULT CALLBACK Win32Form::Procedure(HWND window, UINT message, WPARAM wParam, 
     }
     switch (message) {
         case WM_COMMAND: {
-            const size_t index = static_cast<size_t>(LOWORD(wParam) - kFirstControlId);
+            const size_t index = static_cast<size_t>(LOWORD(wParam) - FirstControlId);
             if (index < self->controls_.size()) {
                 const Kind kind = self->controls_[index].impl->kind;
                 const WORD code = HIWORD(wParam);
                 if ((kind == Kind::PushButton && code == BN_CLICKED) ||
                     (kind == Kind::PictureBox && code == STN_CLICKED) ||
-                    (kind == Kind::EditBox && code == kEditDoubleClicked)) {
+                    (kind == Kind::EditBox && code == EditDoubleClicked)) {
                     self->RunAction(index);
                 }
             }
@@ -288,7 +288,7 @@ LRESULT CALLBACK Win32Form::Procedure(HWND window, UINT message, WPARAM wParam, 
         }
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            const size_t index = static_cast<size_t>(header->idFrom - kFirstControlId);
+            const size_t index = static_cast<size_t>(header->idFrom - FirstControlId);
             if (header->code == NM_CLICK && index < self->controls_.size() &&
                 self->controls_[index].impl->kind == Kind::ReportList) {
                 self->RunAction(index);
@@ -314,8 +314,7 @@ LRESULT CALLBACK Win32Form::Procedure(HWND window, UINT message, WPARAM wParam, 
 LRESULT CALLBACK Win32Form::EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR /*self*/) {
     if (message == WM_LBUTTONDBLCLK) {
-        SendMessageW(GetParent(edit), WM_COMMAND,
-                     MAKEWPARAM(GetDlgCtrlID(edit), kEditDoubleClicked),
+        SendMessageW(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), EditDoubleClicked),
                      reinterpret_cast<LPARAM>(edit));
         return 0;
     }

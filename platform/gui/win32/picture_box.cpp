@@ -31,23 +31,22 @@ void Decode(HWND box, PictureState& state) {
     InvalidateRect(box, nullptr, TRUE);
 }
 
-void Paint(HWND box, const PictureState* state) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(box, &paint);
+// Paints the whole client area: the background, and the image centred on it.
+void Paint(HWND box, HDC dc, const PictureState* state) {
     RECT client{};
     GetClientRect(box, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    if (state != nullptr && state->shown) {
-        const SIZE size = state->shown.size();
-        const int left = (client.right - size.cx) / 2;
-        const int top = (client.bottom - size.cy) / 2;
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ previous = SelectObject(memory, state->shown.handle());
-        BitBlt(dc, left, top, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, previous);
-        DeleteDC(memory);
+    if (state == nullptr || !state->shown) {
+        return;
     }
-    EndPaint(box, &paint);
+    const SIZE size = state->shown.size();
+    const int left = (client.right - size.cx) / 2;
+    const int top = (client.bottom - size.cy) / 2;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ previous = SelectObject(memory, state->shown.handle());
+    BitBlt(dc, left, top, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
 }
 
 LRESULT CALLBACK PictureBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -61,8 +60,15 @@ LRESULT CALLBACK PictureBoxProcedure(HWND box, UINT message, WPARAM wParam, LPAR
             break;
         case WM_ERASEBKGND:
             return 1;  // painted whole in WM_PAINT
-        case WM_PAINT:
-            Paint(box, StateOf(box));
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(box, &paint);
+            Paint(box, dc, StateOf(box));
+            EndPaint(box, &paint);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(box, reinterpret_cast<HDC>(wParam), StateOf(box));
             return 0;
         case WM_SIZE:
             if (PictureState* state = StateOf(box)) {
@@ -87,7 +93,7 @@ void RegisterPictureBoxClass() {
     windowClass.lpfnWndProc = PictureBoxProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kPictureBoxClass;
+    windowClass.lpszClassName = PictureBoxClass;
     RegisterClassExW(&windowClass);  // fails harmlessly when it is registered already
 }
 

@@ -10,7 +10,7 @@
 
 namespace tavelloq::platform::gui::win32 {
 
-inline constexpr wchar_t kPictureBoxClass[] = L"TavelloqPictureBox";
+inline constexpr wchar_t PictureBoxClass[] = L"TavelloqPictureBox";
 
 // Registers the window class once per process; call it on the window thread.
 void RegisterPictureBoxClass();

@@ -18,7 +18,7 @@ using Microsoft::WRL::ComPtr;
 
 // Images beyond this many pixels stay blank instead of taking gigabytes (the
 // same limit as the 256 MB allocation limit of the window toolkit on Linux).
-constexpr std::uint64_t kMaxPixels = 64ull * 1024 * 1024;
+constexpr std::uint64_t MaxPixels = 64ull * 1024 * 1024;
 
 // COM for the duration of one decode, on whatever thread it runs.
 class ComScope {
@@ -63,7 +63,7 @@ std::optional<Frame> FirstFrame(const Bytes& bytes) {
         FAILED(decoder->GetFrame(0, &result.frame)) ||
         FAILED(result.frame->GetSize(&result.width, &result.height)) || result.width == 0 ||
         result.height == 0 ||
-        static_cast<std::uint64_t>(result.width) * result.height > kMaxPixels) {
+        static_cast<std::uint64_t>(result.width) * result.height > MaxPixels) {
         return std::nullopt;
     }
     return result;

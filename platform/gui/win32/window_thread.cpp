@@ -15,8 +15,8 @@
 namespace tavelloq::platform::gui {
 namespace {
 
-constexpr UINT kRunJobsMessage = WM_APP + 1;
-constexpr wchar_t kDispatcherClass[] = L"TavelloqWindowThread";
+constexpr UINT RunJobsMessage = WM_APP + 1;
+constexpr wchar_t DispatcherClass[] = L"TavelloqWindowThread";
 
 class Dispatcher {
   public:
@@ -34,10 +34,10 @@ class Dispatcher {
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = &Dispatcher::Procedure;
         windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = kDispatcherClass;
+        windowClass.lpszClassName = DispatcherClass;
         RegisterClassExW(&windowClass);
-        HWND window = CreateWindowExW(0, kDispatcherClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                      nullptr, windowClass.hInstance, nullptr);
+        HWND window = CreateWindowExW(0, DispatcherClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                      windowClass.hInstance, nullptr);
         if (window == nullptr) {
             std::fputs("the window thread's message window cannot be created\n", stderr);
             std::abort();
@@ -60,7 +60,7 @@ class Dispatcher {
         // One wake-up at a time is enough: the drain takes everything queued by then.
         // Without a window yet the jobs wait for Install, which drains them.
         if (window_ != nullptr && !wakeUpPending_) {
-            wakeUpPending_ = PostMessageW(window_, kRunJobsMessage, 0, 0) != FALSE;
+            wakeUpPending_ = PostMessageW(window_, RunJobsMessage, 0, 0) != FALSE;
         }
     }
 
@@ -95,7 +95,7 @@ Dispatcher& TheDispatcher() {
 }
 
 LRESULT CALLBACK Dispatcher::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kRunJobsMessage) {
+    if (message == RunJobsMessage) {
         TheDispatcher().Drain();
         return 0;
     }
