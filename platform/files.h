@@ -1,15 +1,21 @@
 #pragma once
 // The file system as the program needs it: its own folder, making one folder,
 // writing a whole file so that it is either complete or untouched, and joining
-// path pieces. Paths here are file-system paths (UTF-8 on this platform); texts
-// of the program (code page 936) are converted with FileSystemName first.
+// path pieces. Paths here are file-system paths in UTF-8 on every system (on
+// Windows the backend converts them to UTF-16 for the wide functions, so no
+// character of a folder name is lost); texts of the program (code page 936) are
+// converted with FileSystemName first.
 
 #include <string>
 #include <string_view>
 
 namespace tavelloq::platform {
 
+#ifdef _WIN32
+inline constexpr char PathSeparator = '\\';
+#else
 inline constexpr char PathSeparator = '/';
+#endif
 
 // The folder that holds the running program file, without a trailing separator.
 // Empty when it cannot be determined.

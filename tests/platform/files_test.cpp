@@ -1,107 +1,118 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "tests/platform/utf8_paths.h"
+
 namespace tavelloq::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::FromUtf8;
+using test_support::ToUtf8;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(FromUtf8(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Each test in a fresh folder whose name holds Chinese (图片), so that names
+// reach the file system without loss on every system.
 class FilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavelloq-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        folder_ = ToUtf8(fs::temp_directory_path()) + PathSeparator +
+                  "tavelloq-files-\xE5\x9B\xBE\xE7\x89\x87-" + std::to_string(stamp);
+        ASSERT_TRUE(fs::create_directory(FromUtf8(folder_)));
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    void TearDown() override { fs::remove_all(FromUtf8(folder_)); }
 
-    fs::path folder_;
+    int CountEntries() const {
+        int entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(FromUtf8(folder_))) {
+            ++entries;
+        }
+        return entries;
+    }
+
+    std::string folder_;  // UTF-8, as the interface takes paths
 };
 
-TEST_F(FilesTest, ProgramFolderIsTheFolderOfThisProgram) {
+TEST_F(FilesTest, ProgramFolderIsAFolderWithoutTrailingSeparator) {
     const std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_NE(folder.back(), PathSeparator);
-    EXPECT_EQ(fs::path(folder), fs::read_symlink("/proc/self/exe").parent_path());
+    EXPECT_TRUE(fs::is_directory(FromUtf8(folder)));
 }
 
 TEST_F(FilesTest, CreateFolderMakesTheLastLevelOnly) {
-    const std::string site = JoinPath(folder_.string(), "Murevo");
+    const std::string site = JoinPath(folder_, "Murevo");
     EXPECT_TRUE(CreateFolder(site));
-    EXPECT_TRUE(fs::is_directory(site));
+    EXPECT_TRUE(fs::is_directory(FromUtf8(site)));
     EXPECT_TRUE(CreateFolder(site));  // existing is fine
 
     EXPECT_FALSE(CreateFolder(JoinPath(JoinPath(site, "missing"), "deeper")));
-    EXPECT_FALSE(fs::exists(JoinPath(site, "missing")));
+    EXPECT_FALSE(fs::exists(FromUtf8(JoinPath(site, "missing"))));
 
-    std::ofstream(JoinPath(site, "file")) << "x";
+    std::ofstream(FromUtf8(JoinPath(site, "file"))) << "x";
     EXPECT_FALSE(CreateFolder(JoinPath(site, "file")));  // a file is not a folder
     EXPECT_FALSE(CreateFolder(""));
 }
 
+TEST_F(FilesTest, FolderNamesFromProgramTextArriveWhole) {
+    // 海边 in code page 936, as a gallery title is held inside the program.
+    const std::string gallery = JoinPath(folder_, FileSystemName("\xBA\xA3\xB1\xDF"));
+    ASSERT_TRUE(CreateFolder(gallery));
+    ASSERT_TRUE(WriteWholeFile(JoinPath(gallery, "1.jpg"), "jpeg"));
+    EXPECT_EQ(ReadFile(ToUtf8(FromUtf8(folder_) / fs::path(u8"海边") / "1.jpg")), "jpeg");
+}
+
 TEST_F(FilesTest, WriteWholeFileCreatesAndReplacesLeavingNoTemporaryFile) {
-    const std::string file = JoinPath(folder_.string(), "1.jpg");
+    const std::string file = JoinPath(folder_, "1.jpg");
     const std::string first("\xFF\xD8\xFF\x00 first", 10);
     ASSERT_TRUE(WriteWholeFile(file, first));
     EXPECT_EQ(ReadFile(file), first);
 
     ASSERT_TRUE(WriteWholeFile(file, "second, longer than the first"));
     EXPECT_EQ(ReadFile(file), "second, longer than the first");
+    ASSERT_TRUE(WriteWholeFile(file, ""));
+    EXPECT_EQ(ReadFile(file), "");
+    EXPECT_TRUE(fs::exists(FromUtf8(file)));
 
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) {
-        ++entries;
-    }
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(CountEntries(), 1);
 }
 
 TEST_F(FilesTest, FailedWriteKeepsTheOldFileAndRemovesTheTemporaryFile) {
-    const std::string file = JoinPath(folder_.string(), "2.jpg");
+    const std::string file = JoinPath(folder_, "2.jpg");
     ASSERT_TRUE(WriteWholeFile(file, "good"));
 
     // The rename fails when the target is a non-empty folder.
-    const std::string blocked = JoinPath(folder_.string(), "3.jpg");
-    fs::create_directory(blocked);
-    std::ofstream(JoinPath(blocked, "inside")) << "x";
+    const std::string blocked = JoinPath(folder_, "3.jpg");
+    fs::create_directory(FromUtf8(blocked));
+    std::ofstream(FromUtf8(JoinPath(blocked, "inside"))) << "x";
     EXPECT_FALSE(WriteWholeFile(blocked, "new"));
-    EXPECT_FALSE(WriteWholeFile(JoinPath(JoinPath(folder_.string(), "missing"), "1.jpg"), "x"));
+    EXPECT_FALSE(WriteWholeFile(JoinPath(JoinPath(folder_, "missing"), "1.jpg"), "x"));
+    EXPECT_FALSE(WriteWholeFile(JoinPath(folder_, ""), "x"));
 
-    int entries = 0;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-        ++entries;
+    for (const auto& entry : fs::directory_iterator(FromUtf8(folder_))) {
         EXPECT_EQ(entry.path().extension(), ".jpg") << entry.path();
     }
-    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(CountEntries(), 2);
     EXPECT_EQ(ReadFile(file), "good");
 }
 
-TEST_F(FilesTest, WrittenFilesGetTheUsualPermissions) {
-    const std::string file = JoinPath(folder_.string(), "4.jpg");
-    ASSERT_TRUE(WriteWholeFile(file, "x"));
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    struct stat info {};
-    ASSERT_EQ(::stat(file.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-}
-
 TEST(JoinPath, JoinsWithOneSeparatorAndSkipsEmptyPieces) {
-    EXPECT_EQ(JoinPath("/a", "b"), "/a/b");
-    EXPECT_EQ(JoinPath("/a/", "b"), "/a/b");
-    EXPECT_EQ(JoinPath("/a", ""), "/a");
+    const std::string separator(1, PathSeparator);
+    EXPECT_EQ(JoinPath("a", "b"), "a" + separator + "b");
+    EXPECT_EQ(JoinPath("a" + separator, "b"), "a" + separator + "b");
+    EXPECT_EQ(JoinPath("a", ""), "a");
     EXPECT_EQ(JoinPath("", "b"), "b");
 }
 

@@ -76,7 +76,7 @@ TEST(EdgeConversionTest, GbkToAndFromUtf8AndUtf16) {
     EXPECT_EQ(platform::GbkToUtf16("\xD6\xD0x"), u"\u4E2Dx");
     EXPECT_EQ(platform::Utf16ToGbk(u"\u4E2Dx\U0001F600"), "\xD6\xD0x??");
     EXPECT_EQ(platform::GbkToUtf8(""), "");
-    EXPECT_EQ(platform::GbkToUtf8("\x81"), "\xEF\xBF\xBD");  // a lone lead byte
+    // What a lone lead byte becomes is each system's own: see text/posix, text/windows.
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the given prefix, which is made on first
+# use: wine-run.sh PREFIX PROGRAM.exe [ARGS...]
+#   wine-run.sh PREFIX --server-start   keeps one wineserver up for a test run
+#   wine-run.sh PREFIX --server-stop    ends it (and whatever still runs in the prefix)
+# The prefix runs under the Chinese locale, so that its ANSI code page is 936
+# as on the program's users' systems.
+set -euo pipefail
+
+prefix=$1
+shift
+
+wine_loader=/usr/lib/wine/wine64
+wine_server=/usr/lib/wine/wineserver
+export WINEPREFIX=$prefix WINEARCH=win64 WINELOADER=$wine_loader WINEDEBUG=-all
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+unset DISPLAY WAYLAND_DISPLAY  # headless: no window of Wine's own may pop up
+
+mkdir -p "$(dirname "$prefix")"
+(
+  # One creator at a time: ctest and test discovery start many programs at once.
+  flock 9
+  if [[ ! -f "$prefix/system.reg" ]]; then
+    # No Mono or Gecko: their install prompts would wait for a click.
+    WINEDLLOVERRIDES="mscoree,mshtml=" "$wine_loader" wineboot.exe -i >/dev/null 2>&1
+    "$wine_server" -w
+  fi
+) 9>"$prefix.lock"
+
+case "${1:-}" in
+  --server-start)
+    # Neither the server nor Wine's own service processes, which the first
+    # program of a server starts and which live as long as it does, may hold
+    # the output of a test open: ctest would wait for them to the time-out.
+    "$wine_server" -p </dev/null >/dev/null 2>&1
+    "$wine_loader" cmd.exe /c exit </dev/null >/dev/null 2>&1
+    exit 0
+    ;;
+  --server-stop) "$wine_server" -k || true; exit 0 ;;
+esac
+exec "$wine_loader" "$@"

@@ -1,0 +1,165 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
+#include "platform/codepage.h"
+
+namespace tavelloq::platform {
+namespace {
+
+// Paths cross this interface in UTF-8 and reach Windows' wide functions in UTF-16.
+std::wstring WidePath(std::string_view utf8) {
+    std::u16string units;
+    MultiByteToUtf16(CodePageUtf8, utf8, &units);
+    return std::wstring(units.begin(), units.end());
+}
+
+std::string Utf8Path(std::wstring_view wide) {
+    std::string utf8;
+    Utf16ToMultiByte(CodePageUtf8, std::u16string(wide.begin(), wide.end()), &utf8);
+    return utf8;
+}
+
+class FileHandle {
+  public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() { Close(); }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    void Reset(HANDLE handle) {
+        Close();
+        handle_ = handle;
+    }
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+    bool Close() {
+        if (!IsOpen()) {
+            return true;
+        }
+        const bool closed = ::CloseHandle(handle_) != 0;
+        handle_ = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) {
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool IsFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            break;
+        }
+        if (buffer.size() >= 32768) {  // the longest path Windows has
+            return {};
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    const std::size_t separator = buffer.find_last_of(L"\\/");
+    if (separator == std::wstring::npos) {
+        return {};
+    }
+    // "C:\tavelloq.exe" gives "C:", which joins to "C:\Murevo".
+    return Utf8Path(std::wstring_view(buffer).substr(0, separator));
+}
+
+bool CreateFolder(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    const std::wstring wide = WidePath(path);
+    if (CreateDirectoryW(wide.c_str(), nullptr)) {
+        return true;
+    }
+    return GetLastError() == ERROR_ALREADY_EXISTS && IsFolder(wide);
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+    const std::size_t separator = path.find_last_of("\\/");
+    const std::string folder = separator == std::string::npos ? "" : path.substr(0, separator + 1);
+    const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    if (name.empty()) {
+        return false;
+    }
+    // A temporary file in the target folder, unique per process and call (two
+    // tasks writing the same file never share one), with a suffix that no viewer
+    // takes for an image; once complete and on disk it replaces the target.
+    static std::atomic<unsigned> counter{0};
+    std::wstring temporary;
+    FileHandle file(INVALID_HANDLE_VALUE);
+    for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
+        temporary = WidePath(folder + "." + name + "." + std::to_string(GetCurrentProcessId()) +
+                             "-" + std::to_string(counter.fetch_add(1)) + ".part");
+        file.Reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.IsOpen() && GetLastError() != ERROR_FILE_EXISTS) {
+            return false;
+        }
+    }
+    if (!file.IsOpen()) {
+        return false;
+    }
+    const bool written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+    if (!file.Close() || !written) {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    if (!MoveFileExW(temporary.c_str(), WidePath(path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    if (name.empty()) {
+        return std::string(folder);
+    }
+    if (folder.empty()) {
+        return std::string(name);
+    }
+    std::string path(folder);
+    if (path.back() != PathSeparator && path.back() != '/') {
+        path += PathSeparator;
+    }
+    path += name;
+    return path;
+}
+
+std::string FileSystemName(std::string_view text) {
+    return GbkToUtf8(text);
+}
+
+}  // namespace tavelloq::platform

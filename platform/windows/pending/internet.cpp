@@ -1,0 +1,34 @@
+// Stand-in until the handle API over WinINet is in the tree: no session can be
+// opened, so every request routine fails cleanly.
+#include "platform/internet.h"
+
+namespace tavelloq::platform::internet {
+
+Handle* OpenSession(std::string_view, int, std::optional<std::string_view>,
+                    std::optional<std::string_view>, std::uint32_t) {
+    return nullptr;
+}
+Handle* Connect(Handle*, std::string_view, int, std::optional<std::string_view>,
+                std::optional<std::string_view>, int, std::uint32_t, std::uintptr_t) {
+    return nullptr;
+}
+Handle* OpenRequest(Handle*, std::string_view, std::string_view, std::string_view,
+                    std::optional<std::string_view>, std::uint32_t, std::uintptr_t) {
+    return nullptr;
+}
+bool SendRequest(Handle*, std::string_view, std::string_view) {
+    return false;
+}
+bool ReadResponse(Handle*, void*, std::uint32_t, std::uint32_t* read) {
+    *read = 0;
+    return false;
+}
+bool QueryResponseInfo(Handle*, int, void*, std::uint32_t*, std::uint32_t*) {
+    return false;
+}
+bool CloseHandle(Handle*) {
+    return false;
+}
+void ForgetSharedCookies() {}
+
+}  // namespace tavelloq::platform::internet
