@@ -15,6 +15,13 @@ wine_server=/usr/lib/wine/wineserver
 export WINEPREFIX=$prefix WINEARCH=win64 WINELOADER=$wine_loader WINEDEBUG=-all
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 unset DISPLAY WAYLAND_DISPLAY  # headless: no window of Wine's own may pop up
+# The window tests' virtual display (cmake/virtual-display.sh) beside the prefix,
+# while it runs; without it, programs run headless.
+display_state="$(dirname "$prefix")/virtual-display"
+if [[ -s $display_state/display && -s $display_state/pid ]] && kill -0 "$(cat "$display_state/pid")" 2>/dev/null; then
+  export DISPLAY
+  DISPLAY=$(cat "$display_state/display")
+fi
 
 mkdir -p "$(dirname "$prefix")"
 (
@@ -24,6 +31,12 @@ mkdir -p "$(dirname "$prefix")"
     # No Mono or Gecko: their install prompts would wait for a click.
     WINEDLLOVERRIDES="mscoree,mshtml=" "$wine_loader" wineboot.exe -i >/dev/null 2>&1
     "$wine_server" -w
+  fi
+  if [[ ! -f "$prefix/tavelloq-windows.done" ]]; then
+    # Windows of their own, framed by Wine as on Windows, rather than windows left to
+    # an X window manager: the tests need none, and nothing waits for one.
+    "$wine_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    touch "$prefix/tavelloq-windows.done"
   fi
 ) 9>"$prefix.lock"
 

@@ -17,6 +17,7 @@ namespace {
 
 constexpr UINT RunJobsMessage = WM_APP + 1;
 constexpr wchar_t DispatcherClass[] = L"TavelloqWindowThread";
+constexpr UINT_PTR YieldTimer = 1;
 
 class Dispatcher {
   public:
@@ -66,16 +67,27 @@ class Dispatcher {
 
   private:
     // Runs the jobs queued so far. Jobs queued meanwhile wait for the next wake-up,
-    // so that busy threads cannot keep the window thread from its other messages.
+    // so that busy threads cannot keep the window thread from its other messages:
+    // a posted message comes before input, painting and timers, so while those
+    // wait the next wake-up is a timer, which comes after them.
     void Drain() {
         std::deque<std::function<void()>> batch;
         {
             std::lock_guard lock(mutex_);
             batch.swap(jobs_);
-            wakeUpPending_ = false;
+            // Still pending while the batch runs: Post leaves the next wake-up to us.
+            wakeUpPending_ = true;
         }
         for (std::function<void()>& job : batch) {
             job();
+        }
+        std::lock_guard lock(mutex_);
+        if (jobs_.empty()) {
+            wakeUpPending_ = false;
+        } else if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT | QS_TIMER)) != 0) {
+            wakeUpPending_ = SetTimer(window_, YieldTimer, USER_TIMER_MINIMUM, nullptr) != 0;
+        } else {
+            wakeUpPending_ = PostMessageW(window_, RunJobsMessage, 0, 0) != FALSE;
         }
     }
 
@@ -95,7 +107,10 @@ Dispatcher& TheDispatcher() {
 }
 
 LRESULT CALLBACK Dispatcher::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == RunJobsMessage) {
+    if (message == RunJobsMessage || (message == WM_TIMER && wParam == YieldTimer)) {
+        if (message == WM_TIMER) {
+            KillTimer(window, YieldTimer);
+        }
         TheDispatcher().Drain();
         return 0;
     }
