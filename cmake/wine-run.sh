@@ -33,9 +33,13 @@ mkdir -p "$(dirname "$prefix")"
     "$wine_server" -w
   fi
   if [[ ! -f "$prefix/tavelloq-windows.done" ]]; then
-    # Windows of their own, framed by Wine as on Windows, rather than windows left to
-    # an X window manager: the tests need none, and nothing waits for one.
-    "$wine_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    # The window tests' windows get frames of their own, drawn by Wine as on
+    # Windows, rather than being left to an X window manager: the tests have none,
+    # and without one Wine waits two seconds on every window that goes. The
+    # program's window stays an ordinary X window, its client area at the
+    # window's place, as a window manager or xdotool expect.
+    "$wine_loader" reg add 'HKCU\Software\Wine\AppDefaults\gui_tests.exe\X11 Driver' \
+      /v Managed /d N /f >/dev/null 2>&1
     touch "$prefix/tavelloq-windows.done"
   fi
 ) 9>"$prefix.lock"
@@ -45,6 +49,9 @@ case "${1:-}" in
     # Neither the server nor Wine's own service processes, which the first
     # program of a server starts and which live as long as it does, may hold
     # the output of a test open: ctest would wait for them to the time-out.
+    # A server that still lingers from the build's test discovery would refuse a second.
+    "$wine_server" -k </dev/null >/dev/null 2>&1 || true
+    "$wine_server" -w </dev/null >/dev/null 2>&1 || true
     "$wine_server" -p </dev/null >/dev/null 2>&1
     "$wine_loader" cmd.exe /c exit </dev/null >/dev/null 2>&1
     exit 0

@@ -84,7 +84,9 @@ TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBo
         ShowMessageBox("busy");
     });
 
-    EXPECT_TRUE(test::RunEventsUntil([&] { return finished.load() == Threads; }));
+    // Generous: under Wine, with other test programs beside it, a list operation
+    // takes milliseconds.
+    EXPECT_TRUE(test::RunEventsUntil([&] { return finished.load() == Threads; }, 120000));
     for (std::thread& thread : threads) {
         thread.join();
     }
