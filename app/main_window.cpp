@@ -27,8 +27,8 @@ void ClearAddress(const GalleryUi& ui) {
     ui.编辑框_访问地址.SetText(Text());
 }
 
-// The settings are taken by reference, so that the layout reads the page host before
-// the members take it.
+// The private constructor takes the settings by reference, so that the layout has
+// read the page host before the members take it over.
 MainWindow::MainWindow(MainWindowSettings settings)
     : MainWindow(MainWindowLayoutFor(settings.GalleryPageBase), std::move(settings)) {}
 
