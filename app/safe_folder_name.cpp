@@ -1,5 +1,7 @@
 #include "app/safe_folder_name.h"
 
+#include <algorithm>
+
 namespace tavelloq {
 namespace {
 
@@ -25,6 +27,45 @@ bool IsContinuationByte(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (UpperAscii(text[i]) != upper[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether Windows takes `name` for a device: CON, PRN, AUX, NUL, COM0-9 and
+// LPT0-9 (also with the superscript digits 1, 2 and 3), in any letter case,
+// alone or before an extension ("nul.txt", "COM1.tar.gz") and with spaces
+// before the extension.
+bool IsReservedDeviceName(std::string_view name) {
+    std::string_view base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ') {
+        base.remove_suffix(1);
+    }
+    for (const std::string_view device : {"CON", "PRN", "AUX", "NUL"}) {
+        if (EqualsUpperAscii(base, device)) {
+            return true;
+        }
+    }
+    if (base.size() < 4 || !(EqualsUpperAscii(base.substr(0, 3), "COM") ||
+                             EqualsUpperAscii(base.substr(0, 3), "LPT"))) {
+        return false;
+    }
+    const std::string_view number = base.substr(3);
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";  // ¹ ² ³
+}
+
 }  // namespace
 
 std::string SafeFolderName(std::string_view title) {
@@ -47,7 +88,15 @@ std::string SafeFolderName(std::string_view title) {
     while (!name.empty() && (name.back() == ' ' || name.back() == '.')) {
         name.pop_back();
     }
-    return name.empty() ? "_" : name;
+    if (name.empty()) {
+        return "_";
+    }
+    // A device name would open the device instead of a folder: "CON" becomes "CON_".
+    if (IsReservedDeviceName(name)) {
+        const size_t dot = std::min(name.find('.'), name.size());
+        return name.substr(0, dot) + "_" + name.substr(dot);
+    }
+    return name;
 }
 
 }  // namespace tavelloq

@@ -12,7 +12,11 @@ inline constexpr size_t MaxFolderNameBytes = 200;
 // characters and the characters that Windows forbids in names (<>:"|?*) become
 // "_"; the name is cut to at most MaxFolderNameBytes at a character boundary;
 // trailing spaces and dots are dropped, and a name left with nothing (only dots,
-// say) becomes "_". The empty title stays empty: no folder of its own.
+// say) becomes "_". A name that Windows reserves for a device (CON, PRN, AUX,
+// NUL, COM0-9, LPT0-9, any case, also before an extension) gets "_" after the
+// device name ("con.txt" becomes "con_.txt"), on every system, so that the same
+// gallery lands in the same folder everywhere. The empty title stays empty: no
+// folder of its own.
 std::string SafeFolderName(std::string_view title);
 
 }  // namespace tavelloq

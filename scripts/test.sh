@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite in the default preset, then again with the
 # address and undefined-behaviour sanitizers and with the thread sanitizer (the
-# program runs background threads), after checking that every include follows the
-# layers (scripts/check-layers.sh). Exits non-zero on any failure.
+# program runs background threads), and last the Windows program cross-built with
+# mingw-w64 with its suite under Wine (the windows preset), after checking that
+# every include follows the layers (scripts/check-layers.sh). Exits non-zero on
+# any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +12,7 @@ scripts/ensure-deps.sh
 scripts/check-layers.sh
 
 jobs=$(nproc)
-for preset in default asan tsan; do
+for preset in default asan tsan windows; do
   echo "== $preset: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

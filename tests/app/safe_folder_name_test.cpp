@@ -36,6 +36,38 @@ TEST(SafeFolderName, MakesOneHarmlessName) {
     }
 }
 
+TEST(SafeFolderName, ReservedDeviceNamesGetAnUnderscore) {
+    const NameCase cases[] = {
+        {"CON", "CON_"},
+        {"prn", "prn_"},
+        {"Aux", "Aux_"},
+        {"nul.txt", "nul_.txt"},
+        {"NUL.tar.gz", "NUL_.tar.gz"},
+        {"COM1", "COM1_"},
+        {"com9.jpg", "com9_.jpg"},
+        {"LPT1", "LPT1_"},
+        {"lpt0", "lpt0_"},
+        {"COM\xC2\xB9", "COM\xC2\xB9_"},  // COM¹
+        {"CON .txt", "CON _.txt"},
+        {"CON.", "CON_"},  // the trailing dot goes first
+        {"CON ", "CON_"},
+        // Not devices:
+        {"CONSOLE", "CONSOLE"},
+        {"COM10", "COM10"},
+        {"LPT", "LPT"},
+        {"COM", "COM"},
+        {"xCON", "xCON"},
+        {"my.CON", "my.CON"},
+        {"\xE6\xB5\xB7"
+         "CON",
+         "\xE6\xB5\xB7"
+         "CON"},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(SafeFolderName(c.title), c.expected) << "title: " << c.title;
+    }
+}
+
 TEST(SafeFolderName, CutsLongTitlesAtACharacterBoundary) {
     EXPECT_EQ(SafeFolderName(std::string(500, 'a')), std::string(MaxFolderNameBytes, 'a'));
 

@@ -1,5 +1,6 @@
 #include "platform/http_request.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,17 +11,21 @@
 
 #include "platform/test_trust.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/wire_lines.h"
 
 namespace tavelloq::platform {
 namespace {
 
 using std::chrono::milliseconds;
+using test_support::CallerLines;
 using test_support::CloseMidBody;
 using test_support::Exchange;
 using test_support::LoopbackServer;
 using test_support::RedirectTo;
 using test_support::Reply;
 using test_support::StallFor;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 
 const std::string kAgentLine = std::string("User-Agent: ") + RequestObjectAgent;
 
@@ -54,8 +59,12 @@ TEST_F(HttpRequestObjectTest, GetSendsOnlyHostAgentAndAcceptAndReturnsTheRespons
     EXPECT_EQ(request->Status(), 200);
     EXPECT_EQ(request->ResponseBody(), "hello");
     EXPECT_EQ(request->GetAllResponseHeaders(), "X-One: 1\r\nContent-Length: 5\r\n\r\n");
-    EXPECT_EQ(server_.LastRequest().head, "GET /page HTTP/1.1\r\nHost: " + server_.HostPort() +
-                                              "\r\n" + kAgentLine + "\r\nAccept: */*\r\n\r\n");
+    // The object's two defaults, where it likes them (the backends' own tests say where).
+    const auto recorded = server_.LastRequest();
+    EXPECT_EQ(recorded.RequestLine(), "GET /page HTTP/1.1");
+    EXPECT_EQ(recorded.Header("Host"), server_.HostPort());
+    EXPECT_THAT(CallerLines(recorded), UnorderedElementsAre(kAgentLine, "Accept: */*"));
+    EXPECT_EQ(recorded.body, "");
 }
 
 TEST_F(HttpRequestObjectTest, PostSendsCallerHeadersInOrderAndTheBodyWithoutExtras) {
@@ -69,10 +78,11 @@ TEST_F(HttpRequestObjectTest, PostSendsCallerHeadersInOrderAndTheBodyWithoutExtr
     EXPECT_EQ(request->Status(), 201);
     EXPECT_EQ(request->ResponseBody(), "made");
     const auto recorded = server_.LastRequest();
-    EXPECT_EQ(recorded.head, "POST /form HTTP/1.1\r\nHost: " + server_.HostPort() +
-                                 "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                                 "X-B: 2\r\nUser-Agent: Mine\r\nAccept: text/html\r\n"
-                                 "Content-Length: 3\r\n\r\n");
+    EXPECT_EQ(recorded.RequestLine(), "POST /form HTTP/1.1");
+    EXPECT_THAT(CallerLines(recorded),
+                ElementsAre("Content-Type: application/x-www-form-urlencoded", "X-B: 2",
+                            "User-Agent: Mine", "Accept: text/html"));
+    EXPECT_EQ(recorded.HeaderValues("Content-Length"), std::vector<std::string>{"3"});
     EXPECT_EQ(recorded.body, "a=1");
 }
 
@@ -110,9 +120,11 @@ TEST_F(HttpRequestObjectTest, ALaterHeaderReplacesAnEarlierOneWhereItStoodAndEmp
     ASSERT_TRUE(request->SetRequestHeader("x-a", "3"));
     ASSERT_TRUE(request->SetRequestHeader("Cookie", ""));
     ASSERT_TRUE(request->Send());
-    EXPECT_EQ(server_.LastRequest().headerLines,
-              (std::vector<std::string>{"Host: " + server_.HostPort(), kAgentLine, "Accept: */*",
-                                        "x-a: 3", "X-B: 2", "Cookie:"}));
+    const auto recorded = server_.LastRequest();
+    EXPECT_THAT(CallerLines(recorded, {"User-Agent", "Accept"}),
+                ElementsAre("x-a: 3", "X-B: 2", "Cookie:"));
+    EXPECT_THAT(CallerLines(recorded),
+                UnorderedElementsAre(kAgentLine, "Accept: */*", "x-a: 3", "X-B: 2", "Cookie:"));
 }
 
 TEST_F(HttpRequestObjectTest, HeadersThatWouldBreakTheRequestAreRefusedAndNotSent) {
@@ -135,7 +147,7 @@ TEST_F(HttpRequestObjectTest, HeadersThatWouldBreakTheRequestAreRefusedAndNotSen
     }
     ASSERT_TRUE(request->Send());
     const auto recorded = server_.LastRequest();
-    EXPECT_EQ(recorded.headerLines.size(), 3u);
+    EXPECT_THAT(CallerLines(recorded), UnorderedElementsAre(kAgentLine, "Accept: */*"));
     EXPECT_EQ(recorded.head.find("Injected"), std::string::npos);
     EXPECT_FALSE(recorded.HasHeader("X-V"));
 }

@@ -1,5 +1,6 @@
 #include "platform/internet.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,14 +9,18 @@
 
 #include "platform/test_trust.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/wire_lines.h"
 
 namespace tavelloq::platform::internet {
 namespace {
 
+using test_support::CallerLines;
 using test_support::CloseMidBody;
 using test_support::LoopbackServer;
 using test_support::RedirectTo;
 using test_support::Reply;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 
 constexpr std::uint32_t kPlainFlags = FlagReload | FlagNeedFile | FlagIgnoreRedirectToHttps;
 constexpr std::uint32_t kSecureFlags = FlagReload | FlagNeedFile | FlagSecure;
@@ -85,10 +90,15 @@ TEST_F(InternetTest, GetSendsExactlyTheBlockAndReturnsBodyAndRawHeaders) {
     EXPECT_TRUE(result.readOk);
     EXPECT_EQ(result.body, std::string("a\0b", 3));
     EXPECT_EQ(result.rawHeaders, "HTTP/1.1 200 OK\r\nX-One: 1\r\nContent-Length: 3\r\n\r\n");
-    EXPECT_EQ(server_.LastRequest().head,
-              "GET /img HTTP/1.1\r\nHost: " + server_.HostPort() +
-                  "\r\nUser-Agent: Agent/1\r\nAccept: */*\r\n"
-                  "Referer: http://x/\r\nAccept-Language: zh-cn\r\n\r\n");
+    // The block's lines in its order, the session's agent where the handles like it.
+    const auto recorded = server_.LastRequest();
+    EXPECT_EQ(recorded.RequestLine(), "GET /img HTTP/1.1");
+    EXPECT_EQ(recorded.Header("Host"), server_.HostPort());
+    EXPECT_THAT(CallerLines(recorded, {"User-Agent"}),
+                ElementsAre("Accept: */*", "Referer: http://x/", "Accept-Language: zh-cn"));
+    EXPECT_THAT(CallerLines(recorded),
+                UnorderedElementsAre("User-Agent: Agent/1", "Accept: */*", "Referer: http://x/",
+                                     "Accept-Language: zh-cn"));
 }
 
 TEST_F(InternetTest, PostSendsTheBodyWithContentLengthAndNothingElse) {
@@ -99,9 +109,10 @@ TEST_F(InternetTest, PostSendsTheBodyWithContentLengthAndNothingElse) {
                                                  .body = "a=1&b=2"});
     EXPECT_EQ(result.body, "ok");
     const auto recorded = server_.LastRequest();
-    EXPECT_EQ(recorded.head, "POST /form HTTP/1.1\r\nHost: " + server_.HostPort() +
-                                 "\r\nUser-Agent: Agent/1\r\nContent-Type: text/plain\r\n"
-                                 "Content-Length: 7\r\n\r\n");
+    EXPECT_EQ(recorded.RequestLine(), "POST /form HTTP/1.1");
+    EXPECT_THAT(CallerLines(recorded),
+                UnorderedElementsAre("User-Agent: Agent/1", "Content-Type: text/plain"));
+    EXPECT_EQ(recorded.HeaderValues("Content-Length"), std::vector<std::string>{"7"});
     EXPECT_EQ(recorded.body, "a=1&b=2");
 }
 
@@ -118,9 +129,9 @@ TEST_F(InternetTest, TheBlockIsSplitAtCrLfAndNoLineCanCarryAnother) {
     Fetch(server_.Port(),
           {.headers = "\r\nX-A: 1\r\n\r\nno colon here\r\n: no name\r\nX-B: 2\nInjected: 1\r\n"
                       "X-C: 3\rInjected: 2\r\n  X-D  :  4  \r\nx-a: 5\r\nX-Empty:"});
-    EXPECT_EQ(server_.LastRequest().headerLines,
-              (std::vector<std::string>{"Host: " + server_.HostPort(), "User-Agent: Agent/1",
-                                        "x-a: 5", "X-D: 4", "X-Empty:"}));
+    const auto recorded = server_.LastRequest();
+    EXPECT_THAT(CallerLines(recorded, {"User-Agent"}), ElementsAre("x-a: 5", "X-D: 4", "X-Empty:"));
+    EXPECT_EQ(recorded.HeaderValues("User-Agent"), std::vector<std::string>{"Agent/1"});
 }
 
 TEST_F(InternetTest, GetSendsNoBodyAndHeadSendsOneButReceivesNone) {

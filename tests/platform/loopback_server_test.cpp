@@ -2,11 +2,6 @@
 
 #include "tests/support/loopback_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,30 +9,27 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/socket_shim.h"
+
 namespace tavelloq::test_support {
 namespace {
 
 // A raw client connection to 127.0.0.1:`port`.
 class RawClient {
   public:
-    explicit RawClient(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawClient() { close(fd_); }
-    bool connected() const { return connected_; }
+    explicit RawClient(int port) : socket_(net::ConnectToLoopback(port)) {}
+    ~RawClient() { net::Close(socket_); }
+    bool connected() const { return socket_ != net::NoSocket; }
     void Send(std::string_view bytes) {
-        ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(net::SendSome(socket_, bytes.data(), bytes.size()),
+                  static_cast<long>(bytes.size()));
     }
     // Reads until `count` bytes arrived or the peer closed.
     std::string Receive(std::size_t count) {
         std::string received;
         char buffer[4096];
         while (received.size() < count) {
-            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            const long n = net::Receive(socket_, buffer, sizeof buffer);
             if (n <= 0) {
                 break;
             }
@@ -47,8 +39,7 @@ class RawClient {
     }
 
   private:
-    int fd_;
-    bool connected_ = false;
+    net::Socket socket_;
 };
 
 TEST(LoopbackServerTest, RecordsRequestsByteForByteOverOneKeptAliveConnection) {

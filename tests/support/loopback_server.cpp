@@ -1,18 +1,8 @@
 #include "tests/support/loopback_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <condition_variable>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "tests/support/self_signed_tls.h"
+#include "tests/support/socket_shim.h"
 
 namespace tavelloq::test_support {
 namespace {
@@ -105,20 +95,17 @@ enum class ReadOutcome {
 // Reads from and writes to one accepted connection, plain or TLS.
 class ConnectionIo {
   public:
-    ConnectionIo(int fd, SSL* ssl) : fd_(fd), ssl_(ssl) {}
+    ConnectionIo(net::Socket socket, net::TlsSession* tls) : socket_(socket), tls_(tls) {}
 
     // Appends what arrives to `out`; false at the end of the stream or on an error.
     bool ReadSome(std::string& out) {
         char buffer[64 * 1024];
         while (true) {
-            const long n = ssl_ ? SSL_read(ssl_, buffer, sizeof buffer)
-                                : static_cast<long>(recv(fd_, buffer, sizeof buffer, 0));
+            const long n = tls_ ? net::TlsRead(tls_, buffer, sizeof buffer)
+                                : net::Receive(socket_, buffer, sizeof buffer);
             if (n > 0) {
                 out.append(buffer, static_cast<std::size_t>(n));
                 return true;
-            }
-            if (n < 0 && !ssl_ && errno == EINTR) {
-                continue;
             }
             return false;
         }
@@ -127,12 +114,9 @@ class ConnectionIo {
     bool Write(std::string_view data) {
         while (!data.empty()) {
             const std::size_t piece = std::min<std::size_t>(data.size(), 1u << 20);
-            const long n = ssl_ ? SSL_write(ssl_, data.data(), static_cast<int>(piece))
-                                : static_cast<long>(send(fd_, data.data(), piece, MSG_NOSIGNAL));
+            const long n = tls_ ? net::TlsWrite(tls_, data.data(), piece)
+                                : net::SendSome(socket_, data.data(), piece);
             if (n <= 0) {
-                if (n < 0 && !ssl_ && errno == EINTR) {
-                    continue;
-                }
                 return false;
             }
             data.remove_prefix(static_cast<std::size_t>(n));
@@ -141,14 +125,14 @@ class ConnectionIo {
     }
 
   private:
-    int fd_;
-    SSL* ssl_;
+    net::Socket socket_;
+    net::TlsSession* tls_;
 };
 
 class ServerState {
   public:
     struct Connection {
-        int fd = -1;  // -1 once its thread has closed it
+        net::Socket socket = net::NoSocket;  // NoSocket once its thread has closed it
         bool finished = false;
         std::thread thread;
     };
@@ -164,10 +148,10 @@ class ServerState {
     void Stop();
 
     LoopbackServer::Options options;
-    SslContext tls;
+    std::unique_ptr<net::TlsServer> tls;
     std::string certificatePem;
-    int listenFd = -1;
-    int wakePipe[2] = {-1, -1};
+    net::Socket listener = net::NoSocket;
+    net::AcceptWaiter acceptWaiter;
     int port = 0;
     std::thread acceptor;
 
@@ -381,35 +365,15 @@ bool MatchesPattern(std::string_view bytes, std::size_t offset) {
 // ---- ServerState --------------------------------------------------------------------------
 
 void ServerState::Start() {
-    // A peer that goes away mid-write must not kill the test process (TLS writes use write()).
-    static std::once_flag ignoreSigpipe;
-    std::call_once(ignoreSigpipe, [] { std::signal(SIGPIPE, SIG_IGN); });
-
     if (options.tls) {
-        tls = MakeSelfSignedServerContext(&certificatePem);
+        tls = net::TlsServer::Make(&certificatePem);
         if (!tls) {
             Fail("loopback server: TLS context");
         }
     }
-    listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd < 0) {
-        Fail("loopback server: socket");
-    }
-    const int yes = 1;
-    setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listenFd, 128) != 0) {
-        Fail("loopback server: bind/listen");
-    }
-    socklen_t length = sizeof address;
-    getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    if (pipe2(wakePipe, O_CLOEXEC) != 0) {
-        Fail("loopback server: pipe");
+    listener = net::ListenOnLoopback(&port);
+    if (listener == net::NoSocket) {
+        Fail("loopback server: socket/bind/listen");
     }
     acceptor = std::thread([this] { AcceptLoop(); });
 }
@@ -419,14 +383,13 @@ void ServerState::Stop() {
         std::lock_guard lock(mutex);
         stopping = true;
         for (auto& connection : open) {
-            if (connection.fd >= 0) {
-                shutdown(connection.fd, SHUT_RDWR);  // wakes a thread blocked in read or write
+            if (connection.socket != net::NoSocket) {
+                net::ShutdownBoth(connection.socket);  // wakes a thread blocked in read or write
             }
         }
     }
     stopped.notify_all();
-    const char wake = 'x';
-    [[maybe_unused]] const auto written = write(wakePipe[1], &wake, 1);
+    acceptWaiter.Wake();
     acceptor.join();
     std::list<Connection> all;
     {
@@ -436,38 +399,27 @@ void ServerState::Stop() {
     for (auto& connection : all) {
         connection.thread.join();
     }
-    close(listenFd);
-    close(wakePipe[0]);
-    close(wakePipe[1]);
+    net::Close(listener);
 }
 
 void ServerState::AcceptLoop() {
     while (true) {
-        pollfd watched[2] = {{listenFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-        if (poll(watched, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        if (!acceptWaiter.WaitForConnection(listener)) {
             return;
         }
-        if (watched[1].revents != 0) {
-            return;
-        }
-        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
+        const net::Socket accepted = net::Accept(listener);
+        if (accepted == net::NoSocket) {
             continue;
         }
-        const int yes = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         JoinFinished();
         std::lock_guard lock(mutex);
         if (stopping) {
-            close(fd);
+            net::Close(accepted);
             return;
         }
         const int id = ++connections;
         Connection& connection = open.emplace_back();
-        connection.fd = fd;
+        connection.socket = accepted;
         connection.thread = std::thread([this, &connection, id] { Serve(connection, id); });
     }
 }
@@ -580,19 +532,18 @@ ReadOutcome ServerState::ReadRequest(ConnectionIo& io, std::string& pending,
 }
 
 void ServerState::Serve(Connection& connection, int id) {
-    SSL* ssl = nullptr;
+    net::TlsSession* session = nullptr;
     bool ready = true;
     if (tls) {
-        ssl = SSL_new(tls.get());
-        SSL_set_fd(ssl, connection.fd);
-        if (SSL_accept(ssl) != 1) {
+        session = tls->Accept(connection.socket);
+        if (session == nullptr) {
             std::lock_guard lock(mutex);
             ++handshakeFailures;
             counted.notify_all();
             ready = false;
         }
     }
-    ConnectionIo io(connection.fd, ssl);
+    ConnectionIo io(connection.socket, session);
     std::string pending;
     while (ready) {
         RecordedRequest request;
@@ -627,28 +578,24 @@ void ServerState::Serve(Connection& connection, int id) {
             break;
         }
     }
-    if (ssl) {
-        SSL_free(ssl);
+    if (session) {
+        net::TlsFree(session);
     }
     std::lock_guard lock(mutex);
-    close(connection.fd);
-    connection.fd = -1;
+    net::Close(connection.socket);
+    connection.socket = net::NoSocket;
     connection.finished = true;
 }
 
 int RefusedPort() {
     // A port the system just handed out and that is closed again stays unused for a while.
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    int port = 0;
+    const net::Socket listener = net::ListenOnLoopback(&port);
+    if (listener == net::NoSocket) {
         Fail("RefusedPort");
     }
-    close(fd);
-    return ntohs(address.sin_port);
+    net::Close(listener);
+    return port;
 }
 
 // ---- LoopbackServer -----------------------------------------------------------------------

@@ -7,28 +7,15 @@
 #include <vector>
 
 #include "tests/support/loopback_server.h"
+#include "tests/support/wire_lines.h"
 #include "text/text_ops.h"
 #include "web/header_block.h"
 
 namespace tavelloq::fetch_test {
 
-// The header lines of a recorded request, without those that HTTP itself adds
-// (Host, Content-Length) and any others named.
-inline std::vector<std::string> CallerLines(const test_support::RecordedRequest& request,
-                                            std::initializer_list<std::string_view> alsoSkip = {}) {
-    std::vector<std::string> lines;
-    for (const std::string& line : request.headerLines) {
-        const Text name = ToLower(HeaderLineName(line));
-        bool skip = name == "host" || name == "content-length";
-        for (std::string_view other : alsoSkip) {
-            skip = skip || name == ToLower(other);
-        }
-        if (!skip) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
+// The header lines of a recorded request that its caller decides (see
+// tests/support/wire_lines.h).
+using test_support::CallerLines;
 
 // Answers with the request target as body and sets a cookie named after it.
 inline test_support::Handler EchoTarget() {

@@ -1,0 +1,66 @@
+#pragma once
+// The few socket and TLS calls of the loopback test server, one implementation
+// per system (posix/: BSD sockets and OpenSSL; windows/: Winsock, no TLS), so
+// that the server's own logic is the same source everywhere.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tavelloq::test_support::net {
+
+using Socket = std::intptr_t;
+inline constexpr Socket NoSocket = -1;
+
+// A listening TCP socket on 127.0.0.1 at a port of the system's choosing
+// (`*port`), or NoSocket.
+Socket ListenOnLoopback(int* port);
+// A client connection to 127.0.0.1:`port`, or NoSocket.
+Socket ConnectToLoopback(int port);
+// Accepts one connection (with Nagle's delay off), or NoSocket.
+Socket Accept(Socket listener);
+// Up to `size` bytes into `buffer`: the count, 0 at the end of the stream, < 0 on error.
+long Receive(Socket socket, char* buffer, std::size_t size);
+// Some of `size` bytes: the count written, or <= 0 on error (never a signal).
+long SendSome(Socket socket, const char* data, std::size_t size);
+// Ends both directions: wakes a thread blocked reading from or writing to it.
+void ShutdownBoth(Socket socket);
+void Close(Socket socket);
+
+// Lets a thread wait for a listener's next connection and another thread end that wait.
+class AcceptWaiter {
+  public:
+    AcceptWaiter();
+    ~AcceptWaiter();
+    AcceptWaiter(const AcceptWaiter&) = delete;
+    AcceptWaiter& operator=(const AcceptWaiter&) = delete;
+
+    // True when a connection waits on `listener`; false once Wake was called (or on an error).
+    bool WaitForConnection(Socket listener);
+    void Wake();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A TLS session on an accepted socket.
+struct TlsSession;
+
+// The server side of TLS with a freshly made self-signed certificate for
+// 127.0.0.1 and localhost. Where the system's test build has no TLS library,
+// Make returns nullptr.
+class TlsServer {
+  public:
+    static bool Available();
+    static std::unique_ptr<TlsServer> Make(std::string* certificatePem);
+    virtual ~TlsServer() = default;
+    // The handshake on `socket`: a session, or nullptr when it failed.
+    virtual TlsSession* Accept(Socket socket) = 0;
+};
+long TlsRead(TlsSession* session, char* buffer, std::size_t size);
+long TlsWrite(TlsSession* session, const char* data, std::size_t size);
+void TlsFree(TlsSession* session);
+
+}  // namespace tavelloq::test_support::net
