@@ -15,10 +15,13 @@ wine_server=/usr/lib/wine/wineserver
 export WINEPREFIX=$prefix WINEARCH=win64 WINELOADER=$wine_loader WINEDEBUG=-all
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 unset DISPLAY WAYLAND_DISPLAY  # headless: no window of Wine's own may pop up
-# The window tests' virtual display (cmake/virtual-display.sh) beside the prefix,
-# while it runs; without it, programs run headless.
+# A display given by TAVELLOQ_WINE_DISPLAY, or the window tests' virtual display
+# (cmake/virtual-display.sh) beside the prefix while it runs; without either,
+# programs run headless.
 display_state="$(dirname "$prefix")/virtual-display"
-if [[ -s $display_state/display && -s $display_state/pid ]] && kill -0 "$(cat "$display_state/pid")" 2>/dev/null; then
+if [[ -n ${TAVELLOQ_WINE_DISPLAY:-} ]]; then
+  export DISPLAY=$TAVELLOQ_WINE_DISPLAY
+elif [[ -s $display_state/display && -s $display_state/pid ]] && kill -0 "$(cat "$display_state/pid")" 2>/dev/null; then
   export DISPLAY
   DISPLAY=$(cat "$display_state/display")
 fi
