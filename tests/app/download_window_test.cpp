@@ -82,8 +82,8 @@ TEST_F(DownloadTest, RowsAreOneSecondApartTheLastOneToo) {
     ClickDownload();
     // The task still waits after its last row, when every file is there.
     const fs::path last = SiteFolder() / "Spacing" / "3.jpg";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(last); }, 30000));
-    QTest::qWait(300);
+    ASSERT_TRUE(RunEventsUntil([&] { return fs::exists(last); }, 30000));
+    RunEventsFor(300);
     EXPECT_EQ(window_->tasks().Running(), 1);
     ASSERT_TRUE(WaitIdle());
 
@@ -212,7 +212,7 @@ TEST_F(DownloadTest, ANewLoadDuringADownloadSwitchesRowsAndFolder) {
     SetInput("3186");
     ClickDownload();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return fs::exists(SiteFolder() / "First" / "1.jpg"); }, 30000));
+        RunEventsUntil([&] { return fs::exists(SiteFolder() / "First" / "1.jpg"); }, 30000));
     Load("42");  // within the second that the download waits after row 1
     ASSERT_TRUE(WaitIdle());
 
@@ -229,8 +229,7 @@ TEST_F(DownloadTest, ANewLoadWithFewerRowsEndsTheDownloadOnEmptyAddresses) {
     site_.AddGallery("42", "Short", 1);
     SetInput("3186");
     ClickDownload();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return fs::exists(SiteFolder() / "Long" / "1.jpg"); }, 30000));
+    ASSERT_TRUE(RunEventsUntil([&] { return fs::exists(SiteFolder() / "Long" / "1.jpg"); }, 30000));
     Load("42");
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(FilesIn(SiteFolder() / "Long"), (std::set<std::string>{"1.jpg"}));

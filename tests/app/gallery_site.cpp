@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "tests/support/gui_test_support.h"
+#include "tests/support/form_driver.h"
 #include "tools/demo-site/demo_site.h"
 #include "tools/demo-site/gallery_page.h"
 
@@ -14,8 +14,10 @@ using test_support::Reply;
 using test_support::Response;
 
 std::string JpegImage(int seed) {
+    // A colour of its own for each seed.
     return platform::gui::test::MakeJpeg(
-        24, 16, QColor::fromHsv((seed * 47) % 360, 200, 80 + (seed * 13) % 170));
+        24, 16,
+        {.red = (seed * 47) % 256, .green = 80 + (seed * 13) % 170, .blue = (seed * 101) % 256});
 }
 
 GallerySite::GallerySite() {

@@ -82,6 +82,10 @@ class FormDriver {
     // Keys typed into an edit box (ASCII).
     void Type(const Text& name, const std::string& ascii);
 
+    // A report list as shown: each row's cell texts, and the selected row (-1 for none).
+    std::vector<std::vector<Text>> Rows(const Text& name) const;
+    int SelectedRow(const Text& name) const;
+
     // A picture box: the size of the image as painted (0 by 0 when blank), and a
     // pixel of what it paints, relative to its client area.
     Size ShownImageSize(const Text& name) const;
@@ -106,6 +110,8 @@ std::vector<MessageBoxSight> OpenMessageBoxes();
 // Presses OK in every open box / closes every open box by its window's close.
 void PressOkInMessageBoxes();
 void CloseMessageBoxes();
+// Reads every open box and presses its OK; gives what the boxes showed.
+std::vector<MessageBoxSight> DismissMessageBoxes();
 
 // Runs the window thread's events until `done` holds or `timeoutMs` has passed;
 // true when it holds. Calls of other threads are carried out meanwhile.

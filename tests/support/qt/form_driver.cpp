@@ -227,6 +227,32 @@ void FormDriver::Type(const Text& name, const std::string& ascii) {
     QTest::keyClicks(widget, QString::fromStdString(ascii));
 }
 
+std::vector<std::vector<Text>> FormDriver::Rows(const Text& name) const {
+    std::vector<std::vector<Text>> rows;
+    QTreeWidget* list = impl_->List(name);
+    if (list == nullptr) {
+        return rows;
+    }
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        std::vector<Text> cells;
+        for (int column = 0; column < list->columnCount(); ++column) {
+            cells.push_back(FromQString(item->text(column)));
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+int FormDriver::SelectedRow(const Text& name) const {
+    QTreeWidget* list = impl_->List(name);
+    if (list == nullptr) {
+        return -1;
+    }
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
 Size FormDriver::ShownImageSize(const Text& name) const {
     auto* picture = qobject_cast<PictureBoxWidget*>(impl_->Find(name));
     if (picture == nullptr || picture->image().isNull()) {
@@ -256,29 +282,50 @@ Size FormDriver::ClientSize(const Text& name) const {
     return widget != nullptr ? Size{widget->width(), widget->height()} : Size{};
 }
 
+namespace {
+
+MessageBoxSight SightOf(QMessageBox* box) {
+    return {
+        .caption = FromQString(box->windowTitle()),
+        .text = FromQString(box->text()),
+        .errorIcon = box->icon() == QMessageBox::Critical,
+        .buttons = static_cast<int>(box->buttons().size()),
+        .okButton = box->button(QMessageBox::Ok) != nullptr,
+        .owned = box->parentWidget() != nullptr,
+    };
+}
+
+void PressOk(QMessageBox* box) {
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+        ok->click();
+    } else {
+        box->accept();
+    }
+}
+
+}  // namespace
+
 std::vector<MessageBoxSight> OpenMessageBoxes() {
     std::vector<MessageBoxSight> sights;
     for (QMessageBox* box : ProgramBoxes()) {
-        sights.push_back({
-            .caption = FromQString(box->windowTitle()),
-            .text = FromQString(box->text()),
-            .errorIcon = box->icon() == QMessageBox::Critical,
-            .buttons = static_cast<int>(box->buttons().size()),
-            .okButton = box->button(QMessageBox::Ok) != nullptr,
-            .owned = box->parentWidget() != nullptr,
-        });
+        sights.push_back(SightOf(box));
     }
     return sights;
 }
 
 void PressOkInMessageBoxes() {
     for (QMessageBox* box : ProgramBoxes()) {
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-            ok->click();
-        } else {
-            box->accept();
-        }
+        PressOk(box);
     }
+}
+
+std::vector<MessageBoxSight> DismissMessageBoxes() {
+    std::vector<MessageBoxSight> sights;
+    for (QMessageBox* box : ProgramBoxes()) {
+        sights.push_back(SightOf(box));
+        PressOk(box);
+    }
+    return sights;
 }
 
 void CloseMessageBoxes() {

@@ -368,6 +368,39 @@ void FormDriver::Type(const Text& name, const std::string& ascii) {
     ProcessPending();
 }
 
+std::vector<std::vector<Text>> FormDriver::Rows(const Text& name) const {
+    std::vector<std::vector<Text>> rows;
+    HWND list = impl_->Find(name);
+    if (list == nullptr) {
+        return rows;
+    }
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        std::vector<Text> cells;
+        for (int column = 0; column < columns; ++column) {
+            wchar_t text[1024] = {};
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = text;
+            item.cchTextMax = 1024;
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(&item));
+            cells.push_back(Narrow(text));
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+int FormDriver::SelectedRow(const Text& name) const {
+    HWND list = impl_->Find(name);
+    return list == nullptr ? -1
+                           : static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM,
+                                                           static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
 Size FormDriver::ShownImageSize(const Text& name) const {
     HWND box = impl_->Find(name);
     const SIZE size = box != nullptr ? win32::ShownImageSize(box) : SIZE{0, 0};
@@ -402,40 +435,65 @@ Size FormDriver::ClientSize(const Text& name) const {
     return {client.right, client.bottom};
 }
 
-std::vector<MessageBoxSight> OpenMessageBoxes() {
-    std::vector<MessageBoxSight> sights;
+namespace {
+
+MessageBoxSight SightOf(HWND box) {
     const HICON errorIcon = LoadIconW(nullptr, IDI_ERROR);
-    for (HWND box : Boxes()) {
-        MessageBoxSight sight;
-        sight.caption = WindowText(box);
-        sight.owned = GetWindow(box, GW_OWNER) != nullptr;
-        sight.okButton = GetDlgItem(box, IDOK) != nullptr;
-        for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
-             child = GetWindow(child, GW_HWNDNEXT)) {
-            if (!IsWindowVisible(child)) {
-                continue;
-            }
-            if (IsClass(child, L"Button")) {
-                ++sight.buttons;
-            } else if (IsClass(child, L"Static")) {
-                if ((StyleOf(child) & SS_TYPEMASK) == SS_ICON) {
-                    sight.errorIcon = reinterpret_cast<HICON>(
-                                          SendMessageW(child, STM_GETICON, 0, 0)) == errorIcon;
-                } else if (sight.text.empty()) {
-                    sight.text = WindowText(child);
-                }
+    MessageBoxSight sight;
+    sight.caption = WindowText(box);
+    sight.owned = GetWindow(box, GW_OWNER) != nullptr;
+    sight.okButton = GetDlgItem(box, IDOK) != nullptr;
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) {
+            continue;
+        }
+        if (IsClass(child, L"Button")) {
+            ++sight.buttons;
+        } else if (IsClass(child, L"Static")) {
+            if ((StyleOf(child) & SS_TYPEMASK) == SS_ICON) {
+                sight.errorIcon =
+                    reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)) == errorIcon;
+            } else if (sight.text.empty()) {
+                sight.text = WindowText(child);
             }
         }
-        sights.push_back(std::move(sight));
+    }
+    return sight;
+}
+
+// Sent, not posted: the box has gone (hidden, its loop ending) when this returns,
+// also when it belongs to another thread, which answers from the box's own loop.
+void PressOk(HWND box) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)), SMTO_NORMAL, 10000,
+                        &result);
+}
+
+}  // namespace
+
+std::vector<MessageBoxSight> OpenMessageBoxes() {
+    std::vector<MessageBoxSight> sights;
+    for (HWND box : Boxes()) {
+        sights.push_back(SightOf(box));
     }
     return sights;
 }
 
 void PressOkInMessageBoxes() {
     for (HWND box : Boxes()) {
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+        PressOk(box);
     }
+}
+
+std::vector<MessageBoxSight> DismissMessageBoxes() {
+    std::vector<MessageBoxSight> sights;
+    for (HWND box : Boxes()) {
+        sights.push_back(SightOf(box));
+        PressOk(box);
+    }
+    return sights;
 }
 
 void CloseMessageBoxes() {
