@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "tests/support/form_driver.h"
-#include "tools/demo-site/demo_site.h"
 #include "tools/demo-site/gallery_page.h"
 
 namespace tavelloq::test {
@@ -27,7 +26,7 @@ GallerySite::GallerySite() {
 }
 
 std::string GallerySite::PagePath(const std::string& code, int page) const {
-    return demo::DemoSite::PagePath(code, page);
+    return demo::GalleryPagePath(code, page);
 }
 
 std::string GallerySite::ImagePath(const std::string& code, int page) const {

@@ -342,7 +342,7 @@ void DemoSite::ClearRequests() {
 }
 
 std::string DemoSite::PagePath(const std::string& code, int page) {
-    return "/item/" + code + (page <= 1 ? std::string() : "_" + std::to_string(page)) + ".html";
+    return GalleryPagePath(code, page);
 }
 
 std::string DemoSite::ImagePath(const std::string& code, int page) {

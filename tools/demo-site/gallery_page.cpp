@@ -48,4 +48,8 @@ std::string HtmlEscaped(const std::string& text) {
     return out;
 }
 
+std::string GalleryPagePath(const std::string& code, int page) {
+    return "/item/" + code + (page <= 1 ? std::string() : "_" + std::to_string(page)) + ".html";
+}
+
 }  // namespace tavelloq::demo
