@@ -60,11 +60,13 @@ LONG_PTR StyleOf(HWND window) {
     return GetWindowLongPtrW(window, GWL_STYLE);
 }
 
-// Runs the messages that are waiting, those that they post included.
+// Runs the messages that are waiting, those that they post included (a bounded
+// number: other threads may keep posting calls for the window thread).
 void ProcessPending() {
     for (int round = 0; round < 3; ++round) {
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        for (int count = 0; count < 1000 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+             ++count) {
             if (message.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(message.wParam));
                 return;
