@@ -14,10 +14,9 @@ wine_loader=/usr/lib/wine/wine64
 wine_server=/usr/lib/wine/wineserver
 export WINEPREFIX=$prefix WINEARCH=win64 WINELOADER=$wine_loader WINEDEBUG=-all
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-unset DISPLAY WAYLAND_DISPLAY  # headless: no window of Wine's own may pop up
-# A display given by TAVELLOQ_WINE_DISPLAY, or the window tests' virtual display
-# (cmake/virtual-display.sh) beside the prefix while it runs; without either,
-# programs run headless.
+# The window tests' virtual display (cmake/virtual-display.sh) beside the prefix
+# while a test run holds it, or one given by TAVELLOQ_WINE_DISPLAY; otherwise
+# the caller's own.
 display_state="$(dirname "$prefix")/virtual-display"
 if [[ -n ${TAVELLOQ_WINE_DISPLAY:-} ]]; then
   export DISPLAY=$TAVELLOQ_WINE_DISPLAY
@@ -31,8 +30,13 @@ mkdir -p "$(dirname "$prefix")"
   # One creator at a time: ctest and test discovery start many programs at once.
   flock 9
   if [[ ! -f "$prefix/system.reg" ]]; then
-    # No Mono or Gecko: their install prompts would wait for a click.
-    WINEDLLOVERRIDES="mscoree,mshtml=" "$wine_loader" wineboot.exe -i >/dev/null 2>&1
+    # No Mono or Gecko, and no display while the prefix is made: their install
+    # prompts would wait for a click. No crash dialog later either: a crashing
+    # test ends instead of waiting for its time-out.
+    env -u DISPLAY -u WAYLAND_DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=" \
+      "$wine_loader" wineboot.exe -i >/dev/null 2>&1
+    "$wine_loader" reg.exe add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
+      /t REG_DWORD /d 0 /f >/dev/null 2>&1
     "$wine_server" -w
   fi
   if [[ ! -f "$prefix/tavelloq-windows.done" ]]; then

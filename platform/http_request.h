@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/http_transfer.h"
+
 namespace tavelloq::platform {
 
 // Brackets the use of request objects on a thread. Creating an object on a
@@ -77,14 +79,21 @@ class HttpRequestObject {
     // is sent as "Name:". Refused (false) before Open, for an empty name, a
     // name holding ":", CR, LF or NUL, or a value holding CR, LF or NUL.
     bool SetRequestHeader(std::string_view name, std::string_view value);
+    // Limits of the requests sent from now on: an overall deadline and a
+    // ceiling on the body (platform/http_transfer.h). None until called.
+    void SetLimits(const RequestLimits& limits);
     // Sends the request (the body is not sent with GET; with HEAD only when not
-    // empty) and receives the whole response. False on failure:
+    // empty) and receives the whole response. While it waits it calls the
+    // thread's ScopedRequestWaitHook. False on failure, with LastFailure() saying why:
     // - before a response arrived (unresolvable host, refused connection, a
     //   time-out, a certificate that does not verify, too many redirects): the
     //   body and the headers are empty and Status() is 0;
-    // - after the response's headers arrived (the connection lost or stalled
-    //   mid-body): status, headers and the part of the body that arrived are kept.
+    // - after the response's headers arrived (the connection lost, stalled or
+    //   past the deadline mid-body, a body past the ceiling, the hook said stop):
+    //   status, headers and the part of the body that arrived are kept.
     bool Send(std::string_view body = {});
+    // Why the last Send failed; FailureReason::kNone after one that succeeded.
+    const TransferFailure& LastFailure() const;
 
     const std::string& ResponseBody() const;
     // Moves the body out (ResponseBody() is empty afterwards): for an owner that
@@ -103,17 +112,7 @@ class HttpRequestObject {
 };
 
 // A new request object, or nullptr when it cannot be created (the thread is not
-// initialised, or creation was made to fail by ScopedRequestObjectCreationFailure).
+// initialised, or the installed HttpSettings refuse request objects).
 std::unique_ptr<HttpRequestObject> CreateHttpRequestObject();
-
-// While it lives, CreateHttpRequestObject fails on the constructing thread (for tests).
-class ScopedRequestObjectCreationFailure {
-  public:
-    ScopedRequestObjectCreationFailure();
-    ~ScopedRequestObjectCreationFailure();
-    ScopedRequestObjectCreationFailure(const ScopedRequestObjectCreationFailure&) = delete;
-    ScopedRequestObjectCreationFailure& operator=(const ScopedRequestObjectCreationFailure&) =
-        delete;
-};
 
 }  // namespace tavelloq::platform

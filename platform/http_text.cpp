@@ -79,15 +79,15 @@ bool HeaderFields::Take(std::string_view name, std::string* value) {
 }
 
 std::string EscapeUnsafeUrlBytes(std::string_view url) {
-    static const char kHex[] = "0123456789ABCDEF";
+    static const char Hex[] = "0123456789ABCDEF";
     std::string escaped;
     escaped.reserve(url.size());
     for (const char c : url) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte >= 0x7F) {
             escaped += '%';
-            escaped += kHex[byte >> 4];
-            escaped += kHex[byte & 0x0F];
+            escaped += Hex[byte >> 4];
+            escaped += Hex[byte & 0x0F];
         } else {
             escaped += c;
         }

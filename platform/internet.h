@@ -19,13 +19,15 @@
 // only with FlagIgnoreRedirectToHttps, https to http never (a redirect not
 // followed is itself the response). FlagReload and FlagNeedFile change nothing
 // (there is no cache). Without FlagNoCookies one cookie store is shared by
-// every request of the process; with it no cookie is stored or sent but the
-// block's own Cookie line.
+// every request of the process (platform/http_settings.h can empty it); with it
+// no cookie is stored or sent but the block's own Cookie line.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "platform/http_transfer.h"
 
 namespace tavelloq::platform::internet {
 
@@ -77,13 +79,19 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
                     std::string_view version, std::optional<std::string_view> referrer,
                     std::uint32_t flags, std::uintptr_t context);
 
+// Limits of the request's next transfer: an overall deadline from SendRequest
+// to the last ReadResponse, and a ceiling on the body (platform/http_transfer.h).
+// None until called. False for a handle that is not a request.
+bool SetRequestLimits(Handle* request, const RequestLimits& limits);
+
 // Sends the request with `headers` (lines joined by CR LF; empty lines, lines
 // without ":" or with an empty name, and lines holding a lone CR, LF or NUL
 // are not sent; a later line of the same name replaces an earlier one where it
 // stood) and `body` (never sent with GET; with HEAD only when not empty), and
 // waits until the final response's headers are in. The body is not read yet.
 // False when no response arrived (unresolvable host, refused connection, a
-// time-out, a certificate that does not verify, too many redirects).
+// time-out, a certificate that does not verify, too many redirects). While
+// SendRequest and ReadResponse wait they call the thread's ScopedRequestWaitHook.
 bool SendRequest(Handle* request, std::string_view headers, std::string_view body);
 
 // Copies up to `size` further body bytes into `buffer`, waiting until there are
@@ -92,6 +100,11 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
 // or stalled mid-body) and nothing more is there: what arrived before was
 // handed out by the earlier calls.
 bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32_t* read);
+
+// Why the request's transfer failed (in SendRequest or a later ReadResponse);
+// FailureReason::kNone while it has not. Refused arguments are not transfers
+// and leave it as it was.
+TransferFailure LastFailure(const Handle* request);
 
 // QueryRawHeadersCrlf: the final response's status line and header lines, each
 // ended by CR LF, then an empty line, then a NUL byte. When they do not fit in
@@ -102,9 +115,5 @@ bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32
 
 // Closes any handle; nullptr is refused (false). Each handle is closed once.
 bool CloseHandle(Handle* handle);
-
-// Empties the process-wide cookie store (tests use it so that cookies of one
-// test do not reach the next: every loopback server is the host 127.0.0.1).
-void ForgetSharedCookies();
 
 }  // namespace tavelloq::platform::internet

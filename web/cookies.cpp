@@ -1,6 +1,8 @@
 #include "web/cookies.h"
 
+#include "text/text_cut.h"
 #include "text/text_ops.h"
+#include "web/header_block.h"
 
 namespace tavelloq {
 
@@ -22,6 +24,23 @@ Text MergeCookies(Text* cookies, Text* received) {
     merged = Left(merged, static_cast<int>(merged.size()) - 2);
     *cookies = RemoveDuplicateItems(merged, "; ");
     return *cookies;
+}
+
+Text CookiesOfSetCookieLines(std::string_view responseHeaders,
+                             bool (*isSetCookieLine)(std::string_view line)) {
+    Text cookies;
+    for (const Text& line : Split(responseHeaders, HeaderLineBreak)) {
+        if (!isSetCookieLine(line)) {
+            continue;
+        }
+        if (Contains(line, ";")) {
+            cookies += Trim(TextBetween(line, "Set-Cookie:", ";"));
+        } else {
+            cookies += Trim(Replace(line, "Set-Cookie:"));
+        }
+        cookies += "; ";
+    }
+    return Left(cookies, static_cast<int>(cookies.size()) - 2);  // the last "; "
 }
 
 Text CookieName(std::string_view item) {

@@ -14,6 +14,14 @@ namespace tavelloq {
 // Returns a copy of the merged string.
 Text MergeCookies(Text* cookies, Text* received);
 
+// The cookies of a response: for each CR LF line of `responseHeaders` that
+// `isSetCookieLine` picks, the name=value pair before its first ";" (the text
+// between "Set-Cookie:" and that ";", trimmed), or for a line without ";" the
+// line without "Set-Cookie:" in any case, trimmed; joined by "; ". An empty
+// cookie keeps its place.
+Text CookiesOfSetCookieLines(std::string_view responseHeaders,
+                             bool (*isSetCookieLine)(std::string_view line));
+
 // The text before the item's first "=" (the whole item without one), trimmed.
 Text CookieName(std::string_view item);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 
 #include "platform/http_request.h"
 #include "text/base64.h"
@@ -21,9 +22,32 @@ using platform::HttpRequestObject;
 
 constexpr std::array<std::string_view, 8> Verbs = {"GET",     "POST",   "HEAD",  "PUT",
                                                    "OPTIONS", "DELETE", "TRACE", "CONNECT"};
+constexpr int MethodGet = 0;
 constexpr int MethodPost = 1;
+constexpr int LastMethod = static_cast<int>(Verbs.size()) - 1;
 constexpr int KeepObjectTimeouts = -1;
 constexpr int DefaultTimeoutMs = 15000;
+constexpr int BasicProxyAuthorization = 1;
+
+// Out-parameters the caller left out are written into these and dropped.
+struct Outputs {
+    explicit Outputs(const WinHttpOptions& options)
+        : headers(options.headers ? *options.headers : localHeaders),
+          responseHeaders(options.responseHeaders ? *options.responseHeaders
+                                                  : localResponseHeaders),
+          returnedCookies(options.returnedCookies ? *options.returnedCookies
+                                                  : localReturnedCookies),
+          status(options.status ? *options.status : localStatus) {}
+
+    Text localHeaders;
+    Text localResponseHeaders;
+    Text localReturnedCookies;
+    int localStatus = 0;
+    Text& headers;
+    Text& responseHeaders;
+    Text& returnedCookies;
+    int& status;
+};
 
 // Seconds to milliseconds; large values are clamped instead of overflowing.
 int TimeoutMilliseconds(int seconds) {
@@ -52,10 +76,45 @@ void CompleteHeaders(Text& headers, std::string_view url, int method) {
         headers += "\r\nAccept-Language: zh-cn";
     }
     if (!HoldsHeader(headers, "User-Agent:")) {
-        headers += "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+        headers += "\r\nUser-Agent: ";
+        headers += DefaultAgent;
     }
     if (method == MethodPost && !HoldsHeader(headers, "Content-Type:")) {
         headers += "\r\nContent-Type: application/x-www-form-urlencoded";
+    }
+}
+
+// Time-outs, proxy, the opened request, the redirect switch and the limits.
+void PrepareObject(HttpRequestObject& object, std::string_view url, int method,
+                   const WinHttpOptions& options) {
+    if (options.timeout != KeepObjectTimeouts) {
+        const int ms = TimeoutMilliseconds(options.timeout);
+        object.SetTimeouts(ms, ms, ms, ms);
+    }
+    if (!options.proxy.empty()) {
+        object.SetProxy(platform::ProxySettingNamed, options.proxy);
+    }
+    object.Open(Verbs[static_cast<std::size_t>(method)], url, false);
+    if (options.noRedirect) {
+        object.SetOption(platform::OptionEnableRedirects, false);
+    }
+    object.SetLimits({.deadline = options.deadline, .maxBodyBytes = options.maxBodyBytes});
+}
+
+// The proxy's Basic credentials and the caller's cookies, before the block's lines.
+void SetCredentialsAndCookies(HttpRequestObject& object, const WinHttpOptions& options) {
+    if (!options.proxy.empty() && !options.proxyUser.empty() &&
+        options.proxyAuthMode.value_or(BasicProxyAuthorization) == BasicProxyAuthorization) {
+        Text credentials(options.proxyUser);
+        credentials += ':';
+        credentials += options.proxyPassword;
+        object.SetRequestHeader("Proxy-Authorization", "Basic " + Base64Encode(credentials));
+    }
+    if (Text* cookies = options.cookies) {
+        if (!cookies->empty() && Contains(*cookies, "Cookie:", {.ignoreCase = true})) {
+            *cookies = Replace(*cookies, "Cookie:");
+        }
+        object.SetRequestHeader("Cookie", *cookies);
     }
 }
 
@@ -80,38 +139,32 @@ void ApplyHeaders(HttpRequestObject& object, std::string_view headers) {
     }
 }
 
-// The name=value parts of the response's "Set-Cookie" lines, joined by "; ".
-Text CookiesOfResponse(std::string_view responseHeaders) {
-    Text cookies;
-    for (const Text& line : Split(responseHeaders, HeaderLineBreak)) {
-        if (TextBefore(line, ": ") != "Set-Cookie") {
-            continue;
-        }
-        if (Contains(line, ";")) {
-            cookies += Trim(TextBetween(line, "Set-Cookie:", ";"));
-        } else {
-            cookies += Trim(Replace(line, "Set-Cookie:"));
-        }
-        cookies += "; ";
-    }
-    if (Right(cookies, 2) == "; ") {
-        cookies = Left(cookies, static_cast<int>(cookies.size()) - 2);
-    }
-    return cookies;
+bool IsSetCookieLine(std::string_view line) {
+    return TextBefore(line, ": ") == "Set-Cookie";
 }
 
-}  // namespace
+// Sends and takes the response. A send that failed, before the response or in
+// the middle of its body, gives what every failed call of the object gives: an
+// empty body, empty headers and the status 0. An object of our own gives its
+// body up; a borrowed one keeps it for its owner.
+Bytes SendAndReceive(HttpRequestObject& object, bool ownObject, const WinHttpOptions& options,
+                     Outputs& out) {
+    if (!object.Send(options.postBytes.empty() ? options.postText : options.postBytes)) {
+        out.responseHeaders.clear();
+        out.status = 0;
+        return {};
+    }
+    Bytes body = ownObject ? object.TakeResponseBody() : object.ResponseBody();
+    out.responseHeaders = object.GetAllResponseHeaders();
+    out.status = object.Status();
+    return body;
+}
 
-Bytes FetchViaWinHttp(std::string_view url, const WinHttpOptions& options) {
-    const bool mergeCookies = options.mergeCookies.value_or(true);
-    const bool completeHeaders = options.completeHeaders.value_or(true);
-    const bool normaliseCase = options.normaliseCase.value_or(true);
-    const int proxyAuthMode = options.proxyAuthMode.value_or(1);
-
+Bytes Fetch(std::string_view url, const WinHttpOptions& options) {
     // Declared first so that it ends last, after the object has been released.
     const platform::ScopedRequestThread requestThread;
-
-    const int method = (options.method < 0 || options.method > 7) ? 0 : options.method;
+    const int method =
+        (options.method < MethodGet || options.method > LastMethod) ? MethodGet : options.method;
 
     std::unique_ptr<HttpRequestObject> createdObject;
     HttpRequestObject* object = options.requestObject;
@@ -123,63 +176,33 @@ Bytes FetchViaWinHttp(std::string_view url, const WinHttpOptions& options) {
         object = createdObject.get();
     }
 
-    // Out-parameters the caller left out are written into these and dropped.
-    Text localHeaders;
-    Text localResponseHeaders;
-    Text localReturnedCookies;
-    int localStatus = 0;
-    Text& headers = options.headers ? *options.headers : localHeaders;
-    Text& responseHeaders =
-        options.responseHeaders ? *options.responseHeaders : localResponseHeaders;
-    Text& returnedCookies =
-        options.returnedCookies ? *options.returnedCookies : localReturnedCookies;
-    int& status = options.status ? *options.status : localStatus;
+    Outputs out(options);
+    PrepareObject(*object, url, method, options);
+    if (options.completeHeaders.value_or(true)) {
+        CompleteHeaders(out.headers, url, method);
+    }
+    if (options.normaliseCase.value_or(true)) {
+        out.headers = NormaliseHeaderCase(out.headers);
+    }
+    SetCredentialsAndCookies(*object, options);
+    ApplyHeaders(*object, out.headers);
 
-    if (options.timeout != KeepObjectTimeouts) {
-        const int ms = TimeoutMilliseconds(options.timeout);
-        object->SetTimeouts(ms, ms, ms, ms);
-    }
-    if (!options.proxy.empty()) {
-        object->SetProxy(platform::ProxySettingNamed, options.proxy);
-    }
-    object->Open(Verbs[static_cast<std::size_t>(method)], url, false);
-    if (options.noRedirect) {
-        object->SetOption(platform::OptionEnableRedirects, false);
-    }
-
-    if (completeHeaders) {
-        CompleteHeaders(headers, url, method);
-    }
-    if (normaliseCase) {
-        headers = NormaliseHeaderCase(headers);
-    }
-
-    if (!options.proxy.empty() && !options.proxyUser.empty() && proxyAuthMode == 1) {
-        Text credentials(options.proxyUser);
-        credentials += ':';
-        credentials += options.proxyPassword;
-        object->SetRequestHeader("Proxy-Authorization", "Basic " + Base64Encode(credentials));
-    }
-    if (Text* cookies = options.cookies) {
-        if (!cookies->empty() && Contains(*cookies, "Cookie:", {.ignoreCase = true})) {
-            *cookies = Replace(*cookies, "Cookie:");
-        }
-        object->SetRequestHeader("Cookie", *cookies);
-    }
-    ApplyHeaders(*object, headers);
-
-    object->Send(options.postBytes.empty() ? options.postText : options.postBytes);
-
-    // An object of our own gives its body up; a borrowed one keeps it for its owner.
-    Bytes body = createdObject ? createdObject->TakeResponseBody() : object->ResponseBody();
-    responseHeaders = object->GetAllResponseHeaders();
-    status = object->Status();
-
-    returnedCookies = CookiesOfResponse(responseHeaders);
-    if (mergeCookies && options.cookies != nullptr) {
-        returnedCookies = MergeCookies(options.cookies, &returnedCookies);
+    Bytes body = SendAndReceive(*object, createdObject != nullptr, options, out);
+    out.returnedCookies = CookiesOfSetCookieLines(out.responseHeaders, IsSetCookieLine);
+    if (options.mergeCookies.value_or(true) && options.cookies != nullptr) {
+        out.returnedCookies = MergeCookies(options.cookies, &out.returnedCookies);
     }
     return body;
+}
+
+}  // namespace
+
+Bytes FetchViaWinHttp(std::string_view url, const WinHttpOptions& options) {
+    try {
+        return Fetch(url, options);
+    } catch (const std::bad_alloc&) {
+        return {};  // a routine fails by an empty result, never by an exception
+    }
 }
 
 }  // namespace tavelloq

@@ -3,6 +3,8 @@
 // gallery code passes only the address, a header block and the status
 // out-parameter; the other options serve other callers.
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +15,14 @@ namespace tavelloq {
 namespace platform {
 class HttpRequestObject;
 }
+
+// The limits of a request whose caller gives none, sized for the gallery pages
+// the program fetches with this routine on its window thread. A page is a few
+// hundred KB, which even a slow link brings in seconds: a minute is as long as
+// anyone waits for a window that does not answer, and 64 MiB is a hundred times
+// the largest page while a body of that size does no harm to the program.
+inline constexpr std::chrono::milliseconds WinHttpDefaultDeadline = std::chrono::seconds(60);
+inline constexpr std::uint64_t WinHttpDefaultBodyCeiling = std::uint64_t{64} << 20;
 
 // The options in their documented order. In/out and out parameters are pointers;
 // a null pointer means "not given" (the routine then works on a temporary).
@@ -35,9 +45,15 @@ struct WinHttpOptions {
     std::optional<bool> mergeCookies{};                    // default true
     std::optional<bool> completeHeaders{};                 // default true
     std::optional<bool> normaliseCase{};                   // default true
+    // Not among the documented parameters: what keeps a hostile server from
+    // holding the caller or its memory. The whole request, and the most body
+    // bytes; past either the request fails like a broken connection. Zero: none.
+    std::chrono::milliseconds deadline = WinHttpDefaultDeadline;
+    std::uint64_t maxBodyBytes = WinHttpDefaultBodyCeiling;
 };
 
-// One request; returns the response body as delivered (empty on any failure).
+// One request; returns the response body as delivered (empty on any failure,
+// and then the status is 0 and the response headers are empty).
 Bytes FetchViaWinHttp(std::string_view url, const WinHttpOptions& options = {});
 
 }  // namespace tavelloq

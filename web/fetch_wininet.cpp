@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "platform/internet.h"
 #include "platform/large_buffer.h"
@@ -21,19 +22,69 @@ namespace net = platform::internet;
 
 constexpr std::array<std::string_view, 3> Verbs = {"GET", "POST", "HEAD"};
 constexpr int MethodGet = 0;
+constexpr int LastMethod = static_cast<int>(Verbs.size()) - 1;
 constexpr std::string_view HttpVersion = "HTTP/1.1";
 constexpr std::uint32_t ReadPieceSize = 1024;
 constexpr std::uint32_t ResponseHeaderBufferSize = 5000;
-constexpr std::size_t MaxReserveBytes = 256u << 20;  // an announced length is trusted this far
-constexpr std::size_t ReserveSlackBytes = 1u << 20;
 
 struct HandleCloser {
     void operator()(net::Handle* handle) const { net::CloseHandle(handle); }
 };
 using HandlePtr = std::unique_ptr<net::Handle, HandleCloser>;
 
+// The three handles of one request, closed in reverse order of opening.
+struct OpenHandles {
+    void Close() {
+        request.reset();
+        connection.reset();
+        session.reset();
+    }
+
+    HandlePtr session;
+    HandlePtr connection;
+    HandlePtr request;
+};
+
 bool IsSecureAddress(std::string_view url) {
     return ToLower(Left(url, 5)) == "https";
+}
+
+// Session, connection and request; false (with what was opened closed) when one fails.
+bool OpenRequestHandles(std::string_view url, int method, std::string_view agent,
+                        const WinInetOptions& options, OpenHandles& handles) {
+    const bool secure = IsSecureAddress(url);
+    if (options.proxy.empty()) {
+        handles.session.reset(
+            net::OpenSession(agent, net::AccessDirect, std::nullopt, std::nullopt, 0));
+    } else {
+        const Text proxyName = secure ? Text(options.proxy) : "http=" + Text(options.proxy);
+        handles.session.reset(net::OpenSession(agent, net::AccessNamedProxy, proxyName, "", 0));
+    }
+    if (!handles.session) {
+        return false;
+    }
+    handles.connection.reset(net::Connect(handles.session.get(), UrlHost(url), UrlPort(url),
+                                          std::nullopt, std::nullopt, net::ServiceHttp, 0, 0));
+    if (!handles.connection) {
+        handles.Close();
+        return false;
+    }
+    std::uint32_t flags = net::FlagReload | net::FlagNeedFile;
+    if (options.cookies != nullptr) {
+        flags |= net::FlagNoCookies;
+    }
+    if (options.noRedirect) {
+        flags |= net::FlagNoAutoRedirect;
+    }
+    flags |= secure ? net::FlagSecure : net::FlagIgnoreRedirectToHttps;
+    handles.request.reset(net::OpenRequest(handles.connection.get(),
+                                           Verbs[static_cast<std::size_t>(method)], UrlPath(url),
+                                           HttpVersion, std::nullopt, flags, 0));
+    if (!handles.request) {
+        handles.Close();
+        return false;
+    }
+    return true;
 }
 
 // Default lines by exact-case substring tests on the block as it grows.
@@ -62,25 +113,17 @@ void CompleteHeaders(Text& headers, std::string_view url, std::string_view cooki
     }
 }
 
-// The body in pieces of at most 1024 bytes, up to the first read that delivers
-// nothing (the end, or a failure: what arrived is kept). `expectedSize` only
-// sizes the buffer up front, so that a large body is not copied while it grows.
-Bytes ReadBody(net::Handle* request, std::size_t expectedSize) {
-    Bytes body;
-    platform::ReserveBytes(body, expectedSize);
-    for (;;) {
-        std::array<char, ReadPieceSize> piece{};
-        std::uint32_t count = 0;
-        net::ReadResponse(request, piece.data(), ReadPieceSize, &count);
-        if (count == 0) {
-            break;
-        }
-        body.append(piece.data(), std::min(count, ReadPieceSize));
+// GET sends no body; POST and HEAD send postBytes, filled from postText when empty.
+void Send(net::Handle* request, int method, std::string_view headers, const WinInetOptions& options,
+          Bytes& postBytes) {
+    if (method == MethodGet) {
+        net::SendRequest(request, headers, {});
+        return;
     }
-    if (body.capacity() > 2 * body.size() + ReserveSlackBytes) {
-        body.shrink_to_fit();  // far less arrived than was announced
+    if (postBytes.empty()) {
+        postBytes = Bytes(options.postText);
     }
-    return body;
+    net::SendRequest(request, headers, postBytes);
 }
 
 // The raw status and header lines. Headers that do not fit (with their NUL)
@@ -92,31 +135,69 @@ Text QueryResponseHeaders(net::Handle* request) {
     return TextOfBytes(buffer);
 }
 
-// The Content-Length the response announces, trusted up to a limit; 0 when it
-// gives none.
-std::size_t AnnouncedBodyLength(net::Handle* request) {
+// The Content-Length the response announces; 0 when it gives none.
+std::uint64_t AnnouncedBodyLength(net::Handle* request) {
     const int length = IntegerValue(
         TextBetween(QueryResponseHeaders(request), "\r\nContent-Length:", HeaderLineBreak));
-    return std::min<std::size_t>(length > 0 ? static_cast<std::size_t>(length) : 0,
-                                 MaxReserveBytes);
+    return length > 0 ? static_cast<std::uint64_t>(length) : 0;
 }
 
-// The name=value pairs of the "Set-Cookie" lines, joined by "; " (an empty
-// cookie keeps its place).
-Text CookiesOfResponse(std::string_view responseHeaders) {
-    Text cookies;
-    for (const Text& piece : Split(responseHeaders, HeaderLineBreak)) {
-        if (!Contains(piece, "Set-Cookie")) {
-            continue;
+// The body in pieces of at most 1024 bytes, up to the first read that delivers
+// nothing. When that read failed (the transfer ended before the body was
+// whole) the body is dropped: a cut-off image must never pass for one. The
+// announced length and the ceiling only size the buffer up front.
+Bytes ReadBody(net::Handle* request, std::uint64_t announcedLength, std::uint64_t ceiling) {
+    platform::BodyBuffer body(announcedLength, ceiling);
+    for (;;) {
+        std::array<char, ReadPieceSize> piece{};
+        std::uint32_t count = 0;
+        const bool read = net::ReadResponse(request, piece.data(), ReadPieceSize, &count);
+        if (count == 0) {
+            return read ? body.Take() : Bytes();
         }
-        if (Contains(piece, ";")) {
-            cookies += Trim(TextBetween(piece, "Set-Cookie:", ";"));
-        } else {
-            cookies += Trim(Replace(piece, "Set-Cookie:"));
-        }
-        cookies += "; ";
+        body.Append(std::string_view(piece.data(), std::min(count, ReadPieceSize)));
     }
-    return Left(cookies, static_cast<int>(cookies.size()) - 2);
+}
+
+bool IsSetCookieLine(std::string_view line) {
+    return Contains(line, "Set-Cookie");
+}
+
+Bytes Fetch(std::string_view url, const WinInetOptions& options) {
+    const int method =
+        (options.method < MethodGet || options.method > LastMethod) ? MethodGet : options.method;
+    Text localHeaders;
+    Text& headers = options.headers ? *options.headers : localHeaders;
+
+    OpenHandles handles;
+    if (!OpenRequestHandles(url, method, AgentOfHeaderBlock(headers), options, handles)) {
+        return {};
+    }
+    net::Handle* request = handles.request.get();
+    net::SetRequestLimits(request,
+                          {.deadline = options.deadline, .maxBodyBytes = options.maxBodyBytes});
+
+    // From here on the caller's in/out and out parameters are written.
+    Bytes localPostBytes;
+    Text localResponseHeaders;
+    Text localReturnedCookies;
+    Bytes& postBytes = options.postBytes ? *options.postBytes : localPostBytes;
+    Text& responseHeaders =
+        options.responseHeaders ? *options.responseHeaders : localResponseHeaders;
+    Text& returnedCookies =
+        options.returnedCookies ? *options.returnedCookies : localReturnedCookies;
+
+    CompleteHeaders(headers, url, options.cookies ? std::string_view(*options.cookies) : "");
+    Send(request, method, headers, options, postBytes);
+    Bytes body = ReadBody(request, AnnouncedBodyLength(request), options.maxBodyBytes);
+    responseHeaders = Replace(QueryResponseHeaders(request), "Set-Cookie", "Set-Cookie");
+    handles.Close();
+
+    returnedCookies = CookiesOfSetCookieLines(responseHeaders, IsSetCookieLine);
+    if (options.cookies != nullptr) {
+        MergeCookies(options.cookies, &returnedCookies);
+    }
+    return body;
 }
 
 }  // namespace
@@ -145,79 +226,11 @@ Text AgentOfHeaderBlock(std::string_view headers) {
 }
 
 Bytes FetchViaWinInet(std::string_view url, const WinInetOptions& options) {
-    const int method = (options.method < 0 || options.method > 2) ? MethodGet : options.method;
-    const bool secure = IsSecureAddress(url);
-
-    Text localHeaders;
-    Text& headers = options.headers ? *options.headers : localHeaders;
-    const Text agent = AgentOfHeaderBlock(headers);
-
-    // Declared in opening order, so that any early return closes them in reverse.
-    HandlePtr session;
-    if (options.proxy.empty()) {
-        session.reset(net::OpenSession(agent, net::AccessDirect, std::nullopt, std::nullopt, 0));
-    } else {
-        const Text proxyName = secure ? Text(options.proxy) : "http=" + Text(options.proxy);
-        session.reset(net::OpenSession(agent, net::AccessNamedProxy, proxyName, "", 0));
+    try {
+        return Fetch(url, options);
+    } catch (const std::bad_alloc&) {
+        return {};  // a routine fails by an empty result, never by an exception
     }
-    if (!session) {
-        return {};
-    }
-
-    HandlePtr connection(net::Connect(session.get(), UrlHost(url), UrlPort(url), std::nullopt,
-                                      std::nullopt, net::ServiceHttp, 0, 0));
-    if (!connection) {
-        return {};
-    }
-
-    std::uint32_t flags = net::FlagReload | net::FlagNeedFile;
-    if (options.cookies != nullptr) {
-        flags |= net::FlagNoCookies;
-    }
-    if (options.noRedirect) {
-        flags |= net::FlagNoAutoRedirect;
-    }
-    flags |= secure ? net::FlagSecure : net::FlagIgnoreRedirectToHttps;
-
-    HandlePtr request(net::OpenRequest(connection.get(), Verbs[static_cast<std::size_t>(method)],
-                                       UrlPath(url), HttpVersion, std::nullopt, flags, 0));
-    if (!request) {
-        return {};
-    }
-
-    // From here on the caller's in/out and out parameters are written.
-    Bytes localPostBytes;
-    Text localResponseHeaders;
-    Text localReturnedCookies;
-    Bytes& postBytes = options.postBytes ? *options.postBytes : localPostBytes;
-    Text& responseHeaders =
-        options.responseHeaders ? *options.responseHeaders : localResponseHeaders;
-    Text& returnedCookies =
-        options.returnedCookies ? *options.returnedCookies : localReturnedCookies;
-
-    CompleteHeaders(headers, url, options.cookies ? std::string_view(*options.cookies) : "");
-
-    if (method == MethodGet) {
-        net::SendRequest(request.get(), headers, {});
-    } else {
-        if (postBytes.empty()) {
-            postBytes = Bytes(options.postText);
-        }
-        net::SendRequest(request.get(), headers, postBytes);
-    }
-
-    Bytes body = ReadBody(request.get(), AnnouncedBodyLength(request.get()));
-    responseHeaders = Replace(QueryResponseHeaders(request.get()), "Set-Cookie", "Set-Cookie");
-
-    request.reset();
-    connection.reset();
-    session.reset();
-
-    returnedCookies = CookiesOfResponse(responseHeaders);
-    if (options.cookies != nullptr) {
-        MergeCookies(options.cookies, &returnedCookies);
-    }
-    return body;
 }
 
 }  // namespace tavelloq

@@ -9,6 +9,10 @@ namespace tavelloq {
 
 inline constexpr std::string_view HeaderLineBreak = "\r\n";
 
+// The agent both request routines name when the caller's block names none.
+inline constexpr std::string_view DefaultAgent =
+    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+
 // The text before the line's first ":", trimmed; empty when there is none.
 Text HeaderLineName(std::string_view line);
 

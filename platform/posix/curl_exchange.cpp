@@ -1,23 +1,28 @@
 #include "platform/posix/curl_exchange.h"
-#include "platform/large_buffer.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <utility>
+
+#include "platform/http_settings.h"
+#include "platform/large_buffer.h"
 
 namespace tavelloq::platform::curl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long kPollMs = 50;                          // how often time limits are checked
-constexpr long kCurlBufferBytes = 64 * 1024;          // curl's receive buffer
-constexpr std::size_t kHeldBodyBytes = 1024 * 1024;   // body bytes held for a piecewise reader
-constexpr std::size_t kMaxReserveBytes = 512u << 20;  // trust a Content-Length this far
+constexpr long CurlBufferBytes = 64 * 1024;  // curl's receive buffer
+// Body bytes held for a piecewise reader: room reserved once, so that the held
+// bytes are never moved to a larger buffer, and a few of curl's pieces.
+constexpr std::size_t HeldBodyBytes = 256 * 1024;
+// The hook is called at least every RequestWaitSlice: the waits between calls
+// are half of it, so that the work of a transfer step fits in the other half.
+constexpr auto PollSlice = RequestWaitSlice / 2;
 
 bool IsFollowedRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -47,12 +52,82 @@ int StatusOfLine(std::string_view line) {
     return status;
 }
 
+// The value of a Content-Length line; nothing for another line or a value that is no number.
+std::optional<std::uint64_t> ContentLengthOfLine(std::string_view line) {
+    constexpr std::string_view FieldName = "Content-Length:";
+    if (!http::StartsWithIgnoringCase(line, FieldName)) {
+        return std::nullopt;
+    }
+    const std::string_view value = http::TrimBlanks(line.substr(FieldName.size()));
+    if (value.empty() || value.size() > 19) {
+        return std::nullopt;
+    }
+    std::uint64_t length = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        length = length * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return length;
+}
+
+bool IsTlsFailure(CURLcode code) {
+    switch (code) {
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_USE_SSL_FAILED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The reason for a result of curl's that no stop of our own explains.
+FailureReason ReasonOfResult(CURLcode code, bool headersDone) {
+    if (IsTlsFailure(code)) {
+        return FailureReason::kTls;
+    }
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return FailureReason::kTimedOut;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return FailureReason::kNameNotResolved;
+        case CURLE_COULDNT_CONNECT:
+            return FailureReason::kConnectionRefused;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_BAD_CONTENT_ENCODING:
+            return headersDone ? FailureReason::kCutOff : FailureReason::kBadResponse;
+        case CURLE_FILESIZE_EXCEEDED:
+            return FailureReason::kTooLarge;
+        default:
+            return FailureReason::kOther;
+    }
+}
+
 }  // namespace
 
 // One request and its response on one easy handle.
 class Exchange::Hop {
   public:
-    Hop(CURLM* multi, const RequestPlan& plan) : multi_(multi), plan_(plan) {}
+    Hop(CURLM* multi, const RequestPlan& plan, Clock::time_point deadline)
+        : multi_(multi), plan_(plan), deadline_(deadline) {}
 
     ~Hop() {
         if (added_) {
@@ -79,8 +154,11 @@ class Exchange::Hop {
         return length;
     }
     std::size_t Read(char* out, std::size_t size);
-    void ReadAll(std::string& out);
-    bool Failed() const { return done_ && result_ != CURLE_OK; }
+    std::string ReadAll();
+    bool Failed() const {
+        return done_ && (result_ != CURLE_OK || failure_.reason != FailureReason::kNone);
+    }
+    TransferFailure Failure() const;
 
     int status_ = 0;
     std::string statusLine_;
@@ -88,7 +166,13 @@ class Exchange::Hop {
 
   private:
     static std::size_t OnHeader(char* data, std::size_t, std::size_t count, void* self) {
-        return static_cast<Hop*>(self)->Header(std::string_view(data, count));
+        Hop* hop = static_cast<Hop*>(self);
+        try {
+            return hop->Header(std::string_view(data, count));
+        } catch (const std::bad_alloc&) {  // must not unwind through curl
+            hop->Stop(FailureReason::kTooLarge, "out of memory for the response headers");
+            return 0;
+        }
     }
     static std::size_t OnBody(char* data, std::size_t, std::size_t count, void* self) {
         return static_cast<Hop*>(self)->Body(std::string_view(data, count));
@@ -105,58 +189,71 @@ class Exchange::Hop {
         return CURL_PREREQFUNC_OK;
     }
 
+    http::HeaderFields FieldsToSend(std::string* proxyAuthorization, bool* hasProxyAuthorization);
+    bool BuildHeaderLists(const http::HeaderFields& fields, const std::string* proxyAuthorization,
+                          const std::string& proxy);
+    void SetConnectionOptions(const std::string& proxy);
+    void SetRequestOptions(const http::HeaderFields& fields);
+    void SetCallbacks();
+
     std::size_t Header(std::string_view line);
+    void EndOfHeaders();
     std::size_t Body(std::string_view bytes);
+    bool AcceptBodyBytes(std::size_t count);
     int Progress(curl_off_t down, curl_off_t up);
     template <class Satisfied>
     void DriveUntil(Satisfied satisfied);
+    bool MayGoOn();
+    void Stop(FailureReason reason, std::string message);
     void CollectDone();
+    void Resume();
     std::size_t Held() const { return held_.size() - readFrom_; }
 
     CURLM* multi_;
     const RequestPlan& plan_;
+    Clock::time_point deadline_;
     List headers_;  // curl reads the lists until the easy handle is gone
     List proxyHeaders_;
     Easy easy_;
     bool added_ = false;
     bool sendsBody_ = false;
+    char errorText_[CURL_ERROR_SIZE] = {};
 
     bool headersDone_ = false;
     std::string held_;  // body bytes not yet read, from readFrom_ on
     std::size_t readFrom_ = 0;
-    std::string* sink_ = nullptr;  // while set, the body goes straight there
+    BodyBuffer* sink_ = nullptr;   // while set, the body goes straight there
+    std::uint64_t bodyBytes_ = 0;  // accepted so far
     bool paused_ = false;
     bool connected_ = false;  // until then the connect time-out governs
     bool done_ = false;
     CURLcode result_ = CURLE_OK;
+    TransferFailure failure_;  // a stop of our own, or the multi handle's failure
 
     Clock::time_point lastActivity_ = Clock::now();
+    Clock::time_point lastHookCall_ = Clock::now();
     curl_off_t lastDown_ = 0;
     curl_off_t lastUp_ = 0;
 };
 
-bool Exchange::Hop::Start() {
-    easy_.reset(curl_easy_init());
-    if (!easy_) {
-        return false;
-    }
-    CURL* e = easy_.get();
-    const bool https = IsHttps(plan_.url);
-    const std::string& proxy = https ? plan_.proxy.forHttps : plan_.proxy.forHttp;
-
-    // The caller's fields; a proxy's credentials go to the proxy alone (also
-    // inside a CONNECT), never to the server.
+// The caller's fields as they go out: a proxy's credentials are taken out for
+// the proxy alone (also inside a CONNECT), never for the server, and framing
+// lines are dropped because the layer frames the body itself.
+http::HeaderFields Exchange::Hop::FieldsToSend(std::string* proxyAuthorization,
+                                               bool* hasProxyAuthorization) {
     http::HeaderFields fields = plan_.headers;
-    std::string proxyAuthorization;
-    const bool hasProxyAuthorization = fields.Take("Proxy-Authorization", &proxyAuthorization);
+    *hasProxyAuthorization = fields.Take("Proxy-Authorization", proxyAuthorization);
     std::string ignored;
-    // The layer frames the body itself; a caller's framing lines would contradict it.
     while (fields.Take("Content-Length", &ignored) || fields.Take("Transfer-Encoding", &ignored)) {
     }
+    return fields;
+}
 
-    const std::string_view method = plan_.method;
-    sendsBody_ = method != "GET" && (method != "HEAD" || !plan_.body.empty());
-
+// The header lists, with curl's own defaults switched off where the caller
+// sent no such field. False when curl runs out of memory.
+bool Exchange::Hop::BuildHeaderLists(const http::HeaderFields& fields,
+                                     const std::string* proxyAuthorization,
+                                     const std::string& proxy) {
     bool ok = true;
     for (const auto& field : fields.Fields()) {
         ok = ok && Append(headers_, FieldLine(field).c_str());
@@ -171,16 +268,18 @@ bool Exchange::Hop::Start() {
         ok = ok && Append(headers_, "Expect:");
     }
     if (!proxy.empty()) {
-        if (hasProxyAuthorization) {
+        if (proxyAuthorization != nullptr) {
             ok = ok && Append(proxyHeaders_,
-                              FieldLine({"Proxy-Authorization", proxyAuthorization}).c_str());
+                              FieldLine({"Proxy-Authorization", *proxyAuthorization}).c_str());
         }
         ok = ok && Append(proxyHeaders_, "Proxy-Connection:");
     }
-    if (!ok) {
-        return false;
-    }
+    return ok;
+}
 
+// Where the request goes and how: address, protocol, proxy, limits, trust, cookies.
+void Exchange::Hop::SetConnectionOptions(const std::string& proxy) {
+    CURL* e = easy_.get();
     curl_easy_setopt(e, CURLOPT_URL, plan_.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -188,12 +287,29 @@ bool Exchange::Hop::Start() {
                      plan_.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kCurlBufferBytes);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, CurlBufferBytes);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText_);
     // An explicit proxy (or none) and an explicit exemption list, so that the
     // environment's proxy variables never change where a request goes.
     curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(e, CURLOPT_NOPROXY, plan_.noProxy.c_str());
     curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, plan_.connectTimeoutMs);
+    if (const HttpSettings* settings = InstalledHttpSettings();
+        settings != nullptr && !settings->trustedCertificatesPem.empty()) {
+        const std::string& pem = settings->trustedCertificatesPem;
+        curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    if (plan_.cookieShare != nullptr) {
+        curl_easy_setopt(e, CURLOPT_SHARE, plan_.cookieShare);
+        curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");  // the cookie engine, nothing read from disk
+    }
+}
+
+// What the request says: headers, agent, referrer, method and body.
+void Exchange::Hop::SetRequestOptions(const http::HeaderFields& fields) {
+    CURL* e = easy_.get();
     curl_easy_setopt(e, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers_.get());
     curl_easy_setopt(e, CURLOPT_PROXYHEADER, proxyHeaders_.get());
@@ -203,29 +319,23 @@ bool Exchange::Hop::Start() {
     if (!plan_.referer.empty() && !fields.Has("Referer")) {
         curl_easy_setopt(e, CURLOPT_REFERER, plan_.referer.c_str());
     }
-    if (plan_.cookieShare != nullptr) {
-        curl_easy_setopt(e, CURLOPT_SHARE, plan_.cookieShare);
-        curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");  // the cookie engine, nothing read from disk
-    }
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, plan_.connectTimeoutMs);
-    if (const std::string pem = TrustedCertificatePem(); !pem.empty()) {
-        curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY};
-        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
-    }
-
+    const std::string_view method = plan_.method;
     if (method == "HEAD" && !sendsBody_) {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     }
     if (sendsBody_) {
-        static const char kNoBytes[] = "";
+        static const char NoBytes[] = "";
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(plan_.body.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, plan_.body.empty() ? kNoBytes : plan_.body.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, plan_.body.empty() ? NoBytes : plan_.body.data());
     }
     if (method != "GET" && method != "POST") {
         curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, plan_.method.c_str());
     }
+}
 
+void Exchange::Hop::SetCallbacks() {
+    CURL* e = easy_.get();
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Hop::OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Hop::OnBody);
@@ -235,8 +345,30 @@ bool Exchange::Hop::Start() {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Hop::OnConnected);
     curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
+}
 
-    if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
+bool Exchange::Hop::Start() {
+    easy_.reset(curl_easy_init());
+    if (!easy_) {
+        Stop(FailureReason::kOther, "out of memory");
+        return false;
+    }
+    const std::string& proxy = IsHttps(plan_.url) ? plan_.proxy.forHttps : plan_.proxy.forHttp;
+    const std::string_view method = plan_.method;
+    sendsBody_ = method != "GET" && (method != "HEAD" || !plan_.body.empty());
+
+    std::string proxyAuthorization;
+    bool hasProxyAuthorization = false;
+    const http::HeaderFields fields = FieldsToSend(&proxyAuthorization, &hasProxyAuthorization);
+    if (!BuildHeaderLists(fields, hasProxyAuthorization ? &proxyAuthorization : nullptr, proxy)) {
+        Stop(FailureReason::kOther, "out of memory");
+        return false;
+    }
+    SetConnectionOptions(proxy);
+    SetRequestOptions(fields);
+    SetCallbacks();
+    if (const CURLMcode code = curl_multi_add_handle(multi_, easy_.get()); code != CURLM_OK) {
+        Stop(FailureReason::kOther, curl_multi_strerror(code));
         return false;
     }
     added_ = true;
@@ -258,11 +390,9 @@ std::size_t Exchange::Hop::Header(std::string_view line) {
         headerLines_.clear();
     } else if (content.empty()) {
         if (status_ >= 200) {
-            headersDone_ = true;
-            if (plan_.method == "HEAD") {
-                // A response to HEAD has no body, whatever its headers announce; curl
-                // knows that only when it sent the HEAD itself (not with a body).
-                done_ = true;
+            EndOfHeaders();
+            if (failure_.reason != FailureReason::kNone) {
+                return 0;  // ends the transfer
             }
         } else {  // the end of an interim (1xx) response: the real one follows
             statusLine_.clear();
@@ -275,21 +405,69 @@ std::size_t Exchange::Hop::Header(std::string_view line) {
     return line.size();
 }
 
+void Exchange::Hop::EndOfHeaders() {
+    headersDone_ = true;
+    if (plan_.method == "HEAD") {
+        // A response to HEAD has no body, whatever its headers announce; curl
+        // knows that only when it sent the HEAD itself (not with a body).
+        done_ = true;
+        return;
+    }
+    const std::uint64_t ceiling = plan_.limits.maxBodyBytes;
+    if (ceiling == 0 || status_ == 204 || status_ == 304) {
+        return;
+    }
+    for (const std::string& line : headerLines_) {
+        if (const auto length = ContentLengthOfLine(line); length && *length > ceiling) {
+            Stop(FailureReason::kTooLarge, "the response announces " + std::to_string(*length) +
+                                               " body bytes, more than the limit of " +
+                                               std::to_string(ceiling));
+            return;
+        }
+    }
+}
+
+// Whether `count` more body bytes stay within the ceiling; stops the transfer when not.
+bool Exchange::Hop::AcceptBodyBytes(std::size_t count) {
+    const std::uint64_t ceiling = plan_.limits.maxBodyBytes;
+    if (ceiling != 0 && bodyBytes_ + count > ceiling) {
+        Stop(FailureReason::kTooLarge,
+             "the body passed the limit of " + std::to_string(ceiling) + " bytes");
+        return false;
+    }
+    bodyBytes_ += count;
+    return true;
+}
+
 std::size_t Exchange::Hop::Body(std::string_view bytes) {
     lastActivity_ = Clock::now();
-    if (sink_ != nullptr) {
-        sink_->append(bytes);
-        return bytes.size();
+    if (done_) {  // the response to a HEAD has ended, or a stop of ours
+        return failure_.reason == FailureReason::kNone ? bytes.size() : 0;
     }
-    if (Held() >= kHeldBodyBytes) {
+    if (sink_ == nullptr && Held() > 0 && Held() + bytes.size() > HeldBodyBytes) {
         paused_ = true;  // curl keeps these bytes and hands them over again on resuming
         return CURL_WRITEFUNC_PAUSE;
     }
-    if (readFrom_ > 0) {
-        held_.erase(0, readFrom_);
-        readFrom_ = 0;
+    if (!AcceptBodyBytes(bytes.size())) {
+        return 0;  // ends the transfer
     }
-    held_.append(bytes);
+    try {
+        if (sink_ != nullptr) {
+            sink_->Append(bytes);
+            return bytes.size();
+        }
+        if (held_.capacity() < HeldBodyBytes) {
+            held_.reserve(HeldBodyBytes);
+        }
+        if (readFrom_ > 0) {
+            held_.erase(0, readFrom_);
+            readFrom_ = 0;
+        }
+        held_.append(bytes);
+    } catch (const std::bad_alloc&) {
+        Stop(FailureReason::kTooLarge, "out of memory for the body");
+        return 0;
+    }
     return bytes.size();
 }
 
@@ -308,9 +486,36 @@ int Exchange::Hop::Progress(curl_off_t down, curl_off_t up) {
     const bool sending = sendsBody_ && up < static_cast<curl_off_t>(plan_.body.size());
     const long limit = sending ? plan_.sendIdleMs : plan_.receiveIdleMs;
     if (limit > 0 && now - lastActivity_ > std::chrono::milliseconds(limit)) {
+        Stop(FailureReason::kTimedOut, "no data for " + std::to_string(limit) + " ms");
         return 1;  // aborts the transfer
     }
     return 0;
+}
+
+// Records why the transfer ends; the first reason stands.
+void Exchange::Hop::Stop(FailureReason reason, std::string message) {
+    if (failure_.reason == FailureReason::kNone) {
+        failure_ = {reason, std::move(message)};
+    }
+    done_ = true;
+}
+
+// The deadline and the thread's hook, looked at between waits.
+bool Exchange::Hop::MayGoOn() {
+    const auto now = Clock::now();
+    if (now >= deadline_) {
+        Stop(FailureReason::kTimedOut,
+             "the deadline of " + std::to_string(plan_.limits.deadline.count()) + " ms passed");
+        return false;
+    }
+    if (now - lastHookCall_ >= PollSlice) {
+        lastHookCall_ = now;
+        if (!RequestMayKeepWaiting()) {
+            Stop(FailureReason::kAborted, "ended by the thread's wait hook");
+            return false;
+        }
+    }
+    return true;
 }
 
 template <class Satisfied>
@@ -319,16 +524,23 @@ void Exchange::Hop::DriveUntil(Satisfied satisfied) {
     lastActivity_ = Clock::now();
     while (!done_ && !satisfied()) {
         int running = 0;
-        if (curl_multi_perform(multi_, &running) != CURLM_OK) {
-            done_ = true;
-            result_ = CURLE_FAILED_INIT;
+        if (const CURLMcode code = curl_multi_perform(multi_, &running); code != CURLM_OK) {
+            Stop(FailureReason::kOther, curl_multi_strerror(code));
             return;
         }
         CollectDone();
-        if (done_ || satisfied()) {
+        if (done_ || satisfied() || !MayGoOn()) {
             return;
         }
-        curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+        const auto wait =
+            std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(PollSlice));
+        if (const CURLMcode code =
+                curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+            code != CURLM_OK) {
+            Stop(FailureReason::kOther, curl_multi_strerror(code));
+            return;
+        }
     }
 }
 
@@ -339,6 +551,24 @@ void Exchange::Hop::CollectDone() {
             done_ = true;
             result_ = message->data.result;
         }
+    }
+}
+
+TransferFailure Exchange::Hop::Failure() const {
+    if (failure_.reason != FailureReason::kNone) {
+        return failure_;
+    }
+    if (!done_ || result_ == CURLE_OK) {
+        return {};
+    }
+    return {ReasonOfResult(result_, headersDone_),
+            errorText_[0] != '\0' ? std::string(errorText_) : curl_easy_strerror(result_)};
+}
+
+void Exchange::Hop::Resume() {
+    if (paused_) {
+        paused_ = false;
+        curl_easy_pause(easy_.get(), CURLPAUSE_CONT);  // may hand over bytes at once
     }
 }
 
@@ -357,8 +587,7 @@ std::size_t Exchange::Hop::Read(char* out, std::size_t size) {
             continue;
         }
         if (paused_) {
-            paused_ = false;
-            curl_easy_pause(easy_.get(), CURLPAUSE_CONT);  // may hand over bytes at once
+            Resume();
             continue;
         }
         if (done_) {
@@ -369,23 +598,24 @@ std::size_t Exchange::Hop::Read(char* out, std::size_t size) {
     return copied;
 }
 
-void Exchange::Hop::ReadAll(std::string& out) {
+std::string Exchange::Hop::ReadAll() {
     const curl_off_t length = ContentLength();
-    if (length > 0) {
-        ReserveBytes(out,
-                     std::min<std::size_t>(static_cast<std::size_t>(length), kMaxReserveBytes));
+    try {
+        BodyBuffer body(length > 0 ? static_cast<std::uint64_t>(length) : 0,
+                        plan_.limits.maxBodyBytes);
+        body.Append(std::string_view(held_).substr(readFrom_));
+        std::string().swap(held_);
+        readFrom_ = 0;
+        sink_ = &body;
+        Resume();
+        DriveUntil([] { return false; });
+        sink_ = nullptr;
+        return body.Take();
+    } catch (const std::bad_alloc&) {
+        sink_ = nullptr;
+        Stop(FailureReason::kTooLarge, "out of memory for the body");
+        return {};
     }
-    out.append(held_, readFrom_);
-    held_.clear();
-    held_.shrink_to_fit();
-    readFrom_ = 0;
-    sink_ = &out;
-    if (paused_) {
-        paused_ = false;
-        curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
-    }
-    DriveUntil([] { return false; });
-    sink_ = nullptr;
 }
 
 // ---- Exchange ---------------------------------------------------------------------------
@@ -393,19 +623,29 @@ void Exchange::Hop::ReadAll(std::string& out) {
 Exchange::Exchange(RequestPlan plan) : plan_(std::move(plan)) {
     EnsureGlobalInit();
     multi_.reset(curl_multi_init());
+    if (plan_.limits.deadline.count() > 0) {
+        deadline_ = Clock::now() + plan_.limits.deadline;
+    }
 }
 
 Exchange::~Exchange() = default;
 
 bool Exchange::AwaitResponse() {
     hop_.reset();
-    if (!multi_ || !http::IsMethodToken(plan_.method)) {
+    failure_ = {};
+    if (!multi_) {
+        failure_ = {FailureReason::kOther, "out of memory"};
+        return false;
+    }
+    if (!http::IsMethodToken(plan_.method)) {
+        failure_ = {FailureReason::kOther, "not an HTTP method"};
         return false;
     }
     for (int redirects = 0;; ++redirects) {
         hop_.reset();  // an abandoned hop's connection is closed, not reused
-        hop_ = std::make_unique<Hop>(multi_.get(), plan_);
+        hop_ = std::make_unique<Hop>(multi_.get(), plan_, deadline_);
         if (!hop_->Start() || !hop_->AwaitHeaders()) {
+            failure_ = hop_->Failure();
             hop_.reset();
             return false;
         }
@@ -423,6 +663,8 @@ bool Exchange::AwaitResponse() {
             return true;  // not followed: the redirect itself is the response
         }
         if (redirects == plan_.maxRedirects) {
+            failure_ = {FailureReason::kTooManyRedirects,
+                        "more than " + std::to_string(plan_.maxRedirects) + " redirects"};
             hop_.reset();
             return false;
         }
@@ -442,13 +684,13 @@ int Exchange::Status() const {
 }
 
 const std::string& Exchange::StatusLine() const {
-    static const std::string kNone;
-    return hop_ ? hop_->statusLine_ : kNone;
+    static const std::string NoLine;
+    return hop_ ? hop_->statusLine_ : NoLine;
 }
 
 const std::vector<std::string>& Exchange::HeaderLines() const {
-    static const std::vector<std::string> kNone;
-    return hop_ ? hop_->headerLines_ : kNone;
+    static const std::vector<std::string> NoLines;
+    return hop_ ? hop_->headerLines_ : NoLines;
 }
 
 curl_off_t Exchange::ContentLength() const {
@@ -459,14 +701,16 @@ std::size_t Exchange::Read(char* out, std::size_t size) {
     return hop_ ? hop_->Read(out, size) : 0;
 }
 
-void Exchange::ReadAll(std::string& out) {
-    if (hop_) {
-        hop_->ReadAll(out);
-    }
+std::string Exchange::ReadAll() {
+    return hop_ ? hop_->ReadAll() : std::string();
 }
 
 bool Exchange::Failed() const {
     return !hop_ || hop_->Failed();
+}
+
+TransferFailure Exchange::Failure() const {
+    return hop_ ? hop_->Failure() : failure_;
 }
 
 // ---- the shared cookie store --------------------------------------------------------------
@@ -488,14 +732,6 @@ void UnlockShare(CURL*, curl_lock_data data, void*) {
 }
 
 }  // namespace
-
-void ForgetSharedCookies() {
-    Easy easy(curl_easy_init());
-    if (easy) {
-        curl_easy_setopt(easy.get(), CURLOPT_SHARE, SharedCookieStore());
-        curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
-    }
-}
 
 CURLSH* SharedCookieStore() {
     static CURLSH* store = [] {

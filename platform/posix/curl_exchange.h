@@ -3,18 +3,21 @@
 // request, made synchronously over libcurl's multi interface with one easy
 // handle per hop, redirects followed here (not by curl) so that the rules about
 // hops and schemes are exact, and the body handed out in pieces as the caller
-// asks for it (only a small buffer is held) or collected whole.
+// asks for it (only a small buffer is held) or collected whole. While it waits
+// it watches the request's deadline and calls the thread's wait hook.
 // Internal to the platform layer.
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/curl_handles.h"
 #include "platform/http_text.h"
+#include "platform/http_transfer.h"
+#include "platform/posix/curl_handles.h"
 
 namespace tavelloq::platform::curl {
 
@@ -34,6 +37,7 @@ struct RequestPlan {
     long connectTimeoutMs = 0;      // resolving and connecting; 0: curl's own limit
     long sendIdleMs = 0;            // longest pause while sending the body; 0: none
     long receiveIdleMs = 0;         // longest pause while waiting or receiving; 0: none
+    RequestLimits limits;           // deadline of the whole exchange, body ceiling
     CURLSH* cookieShare = nullptr;  // cookie store to use; nullptr: none stored or sent
     bool followRedirects = true;
     bool followHttpToHttps = true;  // https to http is never followed
@@ -62,15 +66,21 @@ class Exchange {
     // Copies up to `size` further body bytes into `out`, waiting until there
     // are `size` of them or the body has ended; 0 at the end.
     std::size_t Read(char* out, std::size_t size);
-    // Appends the rest of the body to `out`.
-    void ReadAll(std::string& out);
+    // The rest of the body, collected without copies while it grows.
+    std::string ReadAll();
     // Whether the transfer ended in an error (time-out, connection lost, a
-    // body shorter than announced): what arrived is all there is.
+    // body shorter than announced or past the ceiling): what arrived is all
+    // there is, and Failure() says why.
     bool Failed() const;
+    TransferFailure Failure() const;
 
   private:
     class Hop;
+    using Clock = std::chrono::steady_clock;
+
     RequestPlan plan_;
+    Clock::time_point deadline_ = Clock::time_point::max();
+    TransferFailure failure_;  // of a request that got no response
     Multi multi_;
     std::unique_ptr<Hop> hop_;  // destroyed before multi_
 };
@@ -78,11 +88,5 @@ class Exchange {
 // The process-wide cookie store of the handle-based API, made once and never
 // freed (transfers on detached threads may outlive static destruction).
 CURLSH* SharedCookieStore();
-// Empties that store.
-void ForgetSharedCookies();
-
-// The certificate that a test has made trusted (platform/test_trust.h); empty
-// when the system's certificate authorities apply.
-std::string TrustedCertificatePem();
 
 }  // namespace tavelloq::platform::curl

@@ -10,6 +10,15 @@ void EnsureGlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+namespace {
+
+// curl's set-up (mostly the TLS library's, about a millisecond) runs when a
+// program that makes requests starts, as the curl command line does before its
+// transfer, rather than inside its first request.
+[[maybe_unused]] const bool globalInitAtStart = (EnsureGlobalInit(), true);
+
+}  // namespace
+
 bool Append(List& list, const char* line) {
     curl_slist* grown = curl_slist_append(list.get(), line);
     if (grown == nullptr) {

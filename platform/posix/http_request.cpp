@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/http_settings.h"
+#include "platform/http_text.h"
 #include "platform/posix/curl_exchange.h"
 #include "platform/posix/curl_handles.h"
-#include "platform/http_text.h"
 
 namespace tavelloq::platform {
 namespace {
 
 // Time-outs before SetTimeouts, in milliseconds (0: no limit of its own).
-constexpr int kDefaultResolveMs = 0;
-constexpr int kDefaultConnectMs = 60000;
-constexpr int kDefaultSendMs = 30000;
-constexpr int kDefaultReceiveMs = 30000;
+constexpr int DefaultResolveMs = 0;
+constexpr int DefaultConnectMs = 60000;
+constexpr int DefaultSendMs = 30000;
+constexpr int DefaultReceiveMs = 30000;
 
-constexpr int kMaxRedirects = 10;
+constexpr int MaxRedirects = 10;
 
 thread_local int requestThreadDepth = 0;
-thread_local int creationFailures = 0;
 
 bool StartsWithHttpScheme(std::string_view url) {
     return http::StartsWithIgnoringCase(url, "http://") ||
@@ -38,21 +38,15 @@ void UninitialiseRequestThread() {
     }
 }
 
-ScopedRequestObjectCreationFailure::ScopedRequestObjectCreationFailure() {
-    ++creationFailures;
-}
-ScopedRequestObjectCreationFailure::~ScopedRequestObjectCreationFailure() {
-    --creationFailures;
-}
-
 struct HttpRequestObject::State {
     curl::Share cookies;  // the object's cookie store, for its lifetime
 
-    int resolveMs = kDefaultResolveMs;
-    int connectMs = kDefaultConnectMs;
-    int sendMs = kDefaultSendMs;
-    int receiveMs = kDefaultReceiveMs;
+    int resolveMs = DefaultResolveMs;
+    int connectMs = DefaultConnectMs;
+    int sendMs = DefaultSendMs;
+    int receiveMs = DefaultReceiveMs;
     http::ProxyChoice proxy;
+    RequestLimits limits;
     bool followRedirects = true;
 
     bool opened = false;
@@ -63,12 +57,13 @@ struct HttpRequestObject::State {
     std::string body;
     std::string headerText;
     int status = 0;
+    TransferFailure failure;
 
     void ClearResponse() {
-        body.clear();
-        body.shrink_to_fit();
+        std::string().swap(body);
         headerText.clear();
         status = 0;
+        failure = {};
     }
 };
 
@@ -76,7 +71,8 @@ HttpRequestObject::HttpRequestObject() : state_(std::make_unique<State>()) {}
 HttpRequestObject::~HttpRequestObject() = default;
 
 std::unique_ptr<HttpRequestObject> CreateHttpRequestObject() {
-    if (requestThreadDepth == 0 || creationFailures > 0) {
+    const HttpSettings* settings = InstalledHttpSettings();
+    if (requestThreadDepth == 0 || (settings != nullptr && settings->refuseRequestObjects)) {
         return nullptr;
     }
     curl::EnsureGlobalInit();
@@ -147,10 +143,15 @@ bool HttpRequestObject::SetRequestHeader(std::string_view name, std::string_view
     return true;
 }
 
+void HttpRequestObject::SetLimits(const RequestLimits& limits) {
+    state_->limits = limits;
+}
+
 bool HttpRequestObject::Send(std::string_view body) {
     State& s = *state_;
     s.ClearResponse();
     if (!s.opened) {
+        s.failure = {FailureReason::kOther, "the request is not open"};
         return false;
     }
     curl::RequestPlan plan;
@@ -169,13 +170,15 @@ bool HttpRequestObject::Send(std::string_view body) {
         s.connectMs > 0 ? static_cast<long>(s.connectMs) + std::max(s.resolveMs, 0) : 0;
     plan.sendIdleMs = std::max(s.sendMs, 0);
     plan.receiveIdleMs = std::max(s.receiveMs, 0);
+    plan.limits = s.limits;
     plan.cookieShare = s.cookies.get();
     plan.followRedirects = s.followRedirects;
     plan.followHttpToHttps = true;
-    plan.maxRedirects = kMaxRedirects;
+    plan.maxRedirects = MaxRedirects;
 
     curl::Exchange exchange(std::move(plan));
     if (!exchange.AwaitResponse()) {
+        s.failure = exchange.Failure();
         return false;
     }
     s.status = exchange.Status();
@@ -184,8 +187,13 @@ bool HttpRequestObject::Send(std::string_view body) {
         s.headerText += "\r\n";
     }
     s.headerText += "\r\n";
-    exchange.ReadAll(s.body);
+    s.body = exchange.ReadAll();
+    s.failure = exchange.Failure();
     return !exchange.Failed();
+}
+
+const TransferFailure& HttpRequestObject::LastFailure() const {
+    return state_->failure;
 }
 
 const std::string& HttpRequestObject::ResponseBody() const {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/posix/curl_exchange.h"
 #include "platform/http_text.h"
+#include "platform/posix/curl_exchange.h"
 
 namespace tavelloq::platform::internet {
 namespace {
@@ -36,7 +36,9 @@ struct Handle {
         bool http10 = false;
         std::uint32_t flags = 0;
         std::string body;  // kept for the transfer, which may still be sending it
+        RequestLimits limits;
         std::unique_ptr<curl::Exchange> exchange;  // set while a response is there
+        TransferFailure failure;                   // of a send that got no response
         std::string rawHeaders;
     };
 
@@ -113,7 +115,10 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
     std::string url = secure ? "https://" : "http://";
     url += (host.find(':') != std::string::npos && host.front() != '[') ? "[" + host + "]" : host;
     if (handle->connection.port != 0) {
-        url += ":" + std::to_string(handle->connection.port);
+        // Appended piece by piece: GCC 12 at -O3 takes ":" + std::to_string() for an
+        // overlapping copy (a false -Wrestrict).
+        url += ':';
+        url += std::to_string(handle->connection.port);
     }
     if (!path.starts_with("/")) {
         url += "/";
@@ -123,12 +128,21 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
     return handle.release();
 }
 
+bool SetRequestLimits(Handle* request, const RequestLimits& limits) {
+    if (request == nullptr || request->kind != Handle::Kind::kRequest) {
+        return false;
+    }
+    request->request.limits = limits;
+    return true;
+}
+
 bool SendRequest(Handle* request, std::string_view headers, std::string_view body) {
     if (request == nullptr || request->kind != Handle::Kind::kRequest) {
         return false;
     }
     Handle::Request& r = request->request;
     r.exchange.reset();
+    r.failure = {};
     r.rawHeaders.clear();
     r.body = body;
 
@@ -145,6 +159,7 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
     plan.connectTimeoutMs = DefaultConnectTimeoutMs;
     plan.sendIdleMs = DefaultSendTimeoutMs;
     plan.receiveIdleMs = DefaultReceiveTimeoutMs;
+    plan.limits = r.limits;
     plan.cookieShare = (r.flags & FlagNoCookies) != 0 ? nullptr : curl::SharedCookieStore();
     plan.followRedirects = (r.flags & FlagNoAutoRedirect) == 0;
     plan.followHttpToHttps = (r.flags & FlagIgnoreRedirectToHttps) != 0;
@@ -153,6 +168,7 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
 
     auto exchange = std::make_unique<curl::Exchange>(std::move(plan));
     if (!exchange->AwaitResponse()) {
+        r.failure = exchange->Failure();
         return false;
     }
     r.rawHeaders = exchange->StatusLine() + "\r\n";
@@ -180,6 +196,14 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
     return count > 0 || size == 0 || !exchange.Failed();
 }
 
+TransferFailure LastFailure(const Handle* request) {
+    if (request == nullptr || request->kind != Handle::Kind::kRequest) {
+        return {};
+    }
+    const Handle::Request& r = request->request;
+    return r.exchange ? r.exchange->Failure() : r.failure;
+}
+
 bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32_t* length,
                        std::uint32_t* /*index*/) {
     if (request == nullptr || request->kind != Handle::Kind::kRequest || length == nullptr ||
@@ -203,10 +227,6 @@ bool CloseHandle(Handle* handle) {
     }
     delete handle;
     return true;
-}
-
-void ForgetSharedCookies() {
-    curl::ForgetSharedCookies();
 }
 
 }  // namespace tavelloq::platform::internet

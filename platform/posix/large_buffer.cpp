@@ -3,29 +3,116 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace tavelloq::platform {
 namespace {
 
 constexpr std::size_t HugePageWorthBytes = std::size_t{4} << 20;
+constexpr std::size_t WarmStepBytes = std::size_t{2} << 20;    // faulted in by one call
+constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;  // the most ahead of the writer
+constexpr auto WarmPause = std::chrono::microseconds(200);     // when far enough ahead
+
+std::uintptr_t PageSize() {
+    static const auto size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
 
 }  // namespace
 
-void ReserveBytes(std::string& buffer, std::size_t bytes) {
-    const std::size_t wanted = buffer.size() + bytes;
-    if (wanted <= buffer.capacity()) {
+struct PageWarmer::State {
+    char* begin;  // page-aligned
+    std::size_t bytes;
+    std::size_t offset;  // of `begin` in the buffer, to compare with the writer's count
+    const std::atomic<std::size_t>* written;
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    std::thread thread;
+
+    void Run() {
+        std::size_t warmed = 0;
+        std::unique_lock lock(mutex);
+        while (!stopping && warmed < bytes) {
+            const std::size_t writer = written->load(std::memory_order_relaxed);
+            const std::size_t target = std::min(bytes, writer + WarmAheadBytes);
+            if (warmed + offset >= target) {
+                stopped.wait_for(lock, WarmPause);
+                continue;
+            }
+            const std::size_t step = std::min(WarmStepBytes, bytes - warmed);
+            lock.unlock();
+            // Fills the page tables without changing a byte, so the writer may be
+            // writing in the same range at the time. Where the system cannot, it
+            // is left to the faults.
+            if (madvise(begin + warmed, step, MADV_POPULATE_WRITE) != 0) {
+                return;
+            }
+            warmed += step;
+            lock.lock();
+        }
+    }
+};
+
+PageWarmer::PageWarmer(char* begin, std::size_t bytes, const std::atomic<std::size_t>* written) {
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (start + PageSize() - 1) / PageSize() * PageSize();
+    const std::uintptr_t last = (start + bytes) / PageSize() * PageSize();
+    if (last <= first) {
         return;
     }
-    buffer.reserve(wanted);
-    if (buffer.capacity() < HugePageWorthBytes) {
+    auto state = std::make_unique<State>();
+    state->begin = reinterpret_cast<char*>(first);
+    state->bytes = last - first;
+    state->offset = first - start;
+    state->written = written;
+    try {
+        state->thread = std::thread([s = state.get()] { s->Run(); });
+    } catch (const std::system_error&) {
+        return;  // no thread: the writer takes the faults itself
+    }
+    state_ = std::move(state);
+}
+
+PageWarmer::~PageWarmer() {
+    if (state_) {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->stopping = true;
+        }
+        state_->stopped.notify_all();
+        state_->thread.join();
+    }
+}
+
+char* AllocatePages(std::size_t bytes) {
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : static_cast<char*>(pages);
+}
+
+void ReleasePages(char* pages, std::size_t bytes) {
+    if (pages != nullptr) {
+        munmap(pages, bytes);
+    }
+}
+
+void AdviseLargeBuffer(char* begin, std::size_t bytes) {
+    if (bytes < HugePageWorthBytes) {
         return;
     }
-    // Only a hint: the whole pages inside the new buffer, and a failure changes nothing.
+    // Only a hint, over the whole pages inside the buffer: where the system has
+    // huge pages, filling 50 MB of them costs far fewer page faults. A failure
+    // changes nothing.
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t first = (begin + page - 1) / page * page;
-    const std::uintptr_t last = (begin + buffer.capacity()) / page * page;
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t last = (start + bytes) / page * page;
     if (last > first) {
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/test_trust.h"
+#include "tests/support/http_settings_scope.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/tls_skip.h"
 #include "tests/support/wire_lines.h"
 
 namespace tavelloq::platform {
@@ -23,11 +25,13 @@ using test_support::Exchange;
 using test_support::LoopbackServer;
 using test_support::RedirectTo;
 using test_support::Reply;
+using test_support::ScopedRequestObjectCreationFailure;
+using test_support::ScopedTrustedCertificate;
 using test_support::StallFor;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-const std::string kAgentLine = std::string("User-Agent: ") + RequestObjectAgent;
+const std::string AgentLine = std::string("User-Agent: ") + RequestObjectAgent;
 
 class HttpRequestObjectTest : public ::testing::Test {
   protected:
@@ -56,6 +60,7 @@ TEST_F(HttpRequestObjectTest, GetSendsOnlyHostAgentAndAcceptAndReturnsTheRespons
     server_.Route("/page", Reply(200, "hello", {"X-One: 1"}));
     auto request = Opened("GET", server_.Url("/page"));
     ASSERT_TRUE(request->Send());
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::kNone);
     EXPECT_EQ(request->Status(), 200);
     EXPECT_EQ(request->ResponseBody(), "hello");
     EXPECT_EQ(request->GetAllResponseHeaders(), "X-One: 1\r\nContent-Length: 5\r\n\r\n");
@@ -63,7 +68,7 @@ TEST_F(HttpRequestObjectTest, GetSendsOnlyHostAgentAndAcceptAndReturnsTheRespons
     const auto recorded = server_.LastRequest();
     EXPECT_EQ(recorded.RequestLine(), "GET /page HTTP/1.1");
     EXPECT_EQ(recorded.Header("Host"), server_.HostPort());
-    EXPECT_THAT(CallerLines(recorded), UnorderedElementsAre(kAgentLine, "Accept: */*"));
+    EXPECT_THAT(CallerLines(recorded), UnorderedElementsAre(AgentLine, "Accept: */*"));
     EXPECT_EQ(recorded.body, "");
 }
 
@@ -124,7 +129,7 @@ TEST_F(HttpRequestObjectTest, ALaterHeaderReplacesAnEarlierOneWhereItStoodAndEmp
     EXPECT_THAT(CallerLines(recorded, {"User-Agent", "Accept"}),
                 ElementsAre("x-a: 3", "X-B: 2", "Cookie:"));
     EXPECT_THAT(CallerLines(recorded),
-                UnorderedElementsAre(kAgentLine, "Accept: */*", "x-a: 3", "X-B: 2", "Cookie:"));
+                UnorderedElementsAre(AgentLine, "Accept: */*", "x-a: 3", "X-B: 2", "Cookie:"));
 }
 
 TEST_F(HttpRequestObjectTest, HeadersThatWouldBreakTheRequestAreRefusedAndNotSent) {
@@ -147,7 +152,7 @@ TEST_F(HttpRequestObjectTest, HeadersThatWouldBreakTheRequestAreRefusedAndNotSen
     }
     ASSERT_TRUE(request->Send());
     const auto recorded = server_.LastRequest();
-    EXPECT_THAT(CallerLines(recorded), UnorderedElementsAre(kAgentLine, "Accept: */*"));
+    EXPECT_THAT(CallerLines(recorded), UnorderedElementsAre(AgentLine, "Accept: */*"));
     EXPECT_EQ(recorded.head.find("Injected"), std::string::npos);
     EXPECT_FALSE(recorded.HasHeader("X-V"));
 }
@@ -233,6 +238,7 @@ TEST_F(HttpRequestObjectTest, TenRedirectsAreFollowedAndAnEleventhFails) {
     auto eleven = Opened("GET", server_.Url("/hop0"));
     EXPECT_FALSE(eleven->Send());
     ExpectEmptyResponse(*eleven);
+    EXPECT_EQ(eleven->LastFailure().reason, FailureReason::kTooManyRedirects);
     EXPECT_EQ(server_.RequestCount(), 11u);
 }
 
@@ -258,6 +264,7 @@ TEST_F(HttpRequestObjectTest, WithRedirectsOffTheFirstRedirectIsTheResponse) {
 }
 
 TEST_F(HttpRequestObjectTest, HttpsRedirectsToHttpsAreFollowedButNotToHttp) {
+    SKIP_WITHOUT_LOOPBACK_TLS();
     LoopbackServer secure({.tls = true});
     ScopedTrustedCertificate trust(secure.CertificatePem());
     secure.Route("/down", RedirectTo(302, server_.Url("/plain")));
@@ -345,19 +352,23 @@ TEST_F(HttpRequestObjectTest, FailedSendsLeaveNoResponse) {
     LoopbackServer secure({.tls = true});
     secure.Route("/page", Reply(200, "never seen"));
     server_.Route("/stall", StallFor(milliseconds(5000)));
-    const std::vector<std::string> urls = {
-        "http://no-such-host.invalid/",
-        "http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/",
-        server_.Url("/stall"),
-        secure.Url("/page"),  // self-signed: the certificate does not verify
+    const std::vector<std::pair<std::string, FailureReason>> cases = {
+        {"http://no-such-host.invalid/", FailureReason::kNameNotResolved},
+        {"http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/",
+         FailureReason::kConnectionRefused},
+        {server_.Url("/stall"), FailureReason::kTimedOut},
+        {secure.Url("/page"), FailureReason::kTls},  // self-signed: the certificate does not verify
     };
-    for (const auto& url : urls) {
+    for (const auto& [url, reason] : cases) {
+        SCOPED_TRACE(url);
         auto request = Opened("GET", url);
         request->SetTimeouts(1000, 1000, 1000, 1000);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(request->Send()) << url;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000)) << url;
+        EXPECT_FALSE(request->Send());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
         ExpectEmptyResponse(*request);
+        EXPECT_EQ(request->LastFailure().reason, reason) << request->LastFailure().message;
+        EXPECT_FALSE(request->LastFailure().message.empty());
     }
     EXPECT_EQ(secure.HandshakeFailures(1), 1);
 }
@@ -370,6 +381,7 @@ TEST_F(HttpRequestObjectTest, AStallAfterARedirectTimesOutOnTheKeptConnection) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(request->Send());
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::kTimedOut);
     ExpectEmptyResponse(*request);
     EXPECT_EQ(server_.LastRequest().connection, 1);  // the second hop reused the connection
 }
@@ -404,16 +416,145 @@ TEST_F(HttpRequestObjectTest, ACutOrStalledBodyFailsButKeepsWhatArrived) {
         exchange.WriteRaw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nbeginning");
         exchange.Sleep(milliseconds(5000));
     });
+    server_.Route("/cut-chunked", test_support::CloseMidChunkedBody("first chunk"));
     auto cut = Opened("GET", server_.Url("/cut"));
     EXPECT_FALSE(cut->Send());
+    EXPECT_EQ(cut->LastFailure().reason, FailureReason::kCutOff);
     EXPECT_EQ(cut->Status(), 200);
     EXPECT_EQ(cut->ResponseBody(), "first part");
     EXPECT_EQ(cut->GetAllResponseHeaders(), "Content-Length: 100\r\n\r\n");
 
+    auto chunked = Opened("GET", server_.Url("/cut-chunked"));
+    EXPECT_FALSE(chunked->Send());
+    EXPECT_EQ(chunked->LastFailure().reason, FailureReason::kCutOff);
+    EXPECT_EQ(chunked->ResponseBody(), "first chunk");
+
     auto stalled = Opened("GET", server_.Url("/stalled"));
     stalled->SetTimeouts(1000, 1000, 1000, 1000);
     EXPECT_FALSE(stalled->Send());
+    EXPECT_EQ(stalled->LastFailure().reason, FailureReason::kTimedOut);
     EXPECT_EQ(stalled->ResponseBody(), "beginning");
+}
+
+// ---- limits and the wait hook -----------------------------------------------------------
+
+TEST_F(HttpRequestObjectTest, TheDeadlineEndsABodyThatTricklesWithinTheIdleLimits) {
+    server_.Route("/trickle", test_support::TrickleBody(1000, milliseconds(50)));
+    auto request = Opened("GET", server_.Url("/trickle"));
+    request->SetLimits({.deadline = milliseconds(400)});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(request->Send());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::kTimedOut);
+    EXPECT_EQ(request->Status(), 200);
+    EXPECT_GT(request->ResponseBody().size(), 0u);
+    EXPECT_LT(request->ResponseBody().size(), 1000u);
+    EXPECT_TRUE(test_support::MatchesPattern(request->ResponseBody()));
+}
+
+TEST_F(HttpRequestObjectTest, TheDeadlineCoversEveryHop) {
+    server_.Route("/from", [](Exchange& exchange) {
+        exchange.Sleep(milliseconds(300));
+        exchange.Send(test_support::Response(302, {}, {"Location: /stall"}));
+    });
+    server_.Route("/stall", StallFor(milliseconds(5000)));
+    auto request = Opened("GET", server_.Url("/from"));
+    request->SetLimits({.deadline = milliseconds(600)});
+    EXPECT_FALSE(request->Send());
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::kTimedOut);
+    EXPECT_EQ(server_.RequestCount(), 2u);
+}
+
+TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
+    constexpr std::uint64_t Ceiling = 3u << 20;
+    server_.Route("/endless", test_support::EndlessChunkedBody());
+    server_.Route("/announced", Reply(200, std::string(100, 'x'),
+                                      {"Content-Length: " + std::to_string(Ceiling + 1)}));
+    server_.Route("/exact", test_support::PatternBody(Ceiling));
+
+    auto endless = Opened("GET", server_.Url("/endless"));
+    endless->SetLimits({.maxBodyBytes = Ceiling});
+    EXPECT_FALSE(endless->Send());
+    EXPECT_EQ(endless->LastFailure().reason, FailureReason::kTooLarge);
+    EXPECT_EQ(endless->Status(), 200);
+    EXPECT_LE(endless->ResponseBody().size(), Ceiling);
+    EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
+
+    // Refused as soon as the headers are in: the server's 100 bytes are not awaited.
+    auto announced = Opened("GET", server_.Url("/announced"));
+    announced->SetLimits({.maxBodyBytes = Ceiling});
+    EXPECT_FALSE(announced->Send());
+    EXPECT_EQ(announced->LastFailure().reason, FailureReason::kTooLarge);
+    EXPECT_EQ(announced->ResponseBody(), "");
+
+    // Header lines without end are bounded too, ceiling or not (curl stops at 300 KB).
+    server_.Route("/endless-headers", [](Exchange& exchange) {
+        exchange.WriteRaw("HTTP/1.1 200 OK\r\n");
+        const std::string line = "X-Filler: " + std::string(1000, 'f') + "\r\n";
+        while (exchange.WriteRaw(line) && exchange.Sleep({})) {
+        }
+    });
+    auto headers = Opened("GET", server_.Url("/endless-headers"));
+    EXPECT_FALSE(headers->Send());
+    EXPECT_EQ(headers->LastFailure().reason, FailureReason::kBadResponse);
+
+    auto exact = Opened("GET", server_.Url("/exact"));
+    exact->SetLimits({.maxBodyBytes = Ceiling});
+    ASSERT_TRUE(exact->Send());
+    EXPECT_EQ(exact->ResponseBody().size(), Ceiling);
+}
+
+TEST_F(HttpRequestObjectTest, TheWaitHookIsCalledOnTheWaitingThreadAndCanEndTheRequest) {
+    server_.Route("/stall", StallFor(milliseconds(5000)));
+    server_.Route("/page", Reply(200, "ok"));
+    const auto waiting = std::this_thread::get_id();
+    int calls = 0;
+    bool sameThread = true;
+    ScopedRequestWaitHook hook([&] {
+        sameThread = sameThread && std::this_thread::get_id() == waiting;
+        return ++calls < 5;
+    });
+    auto stalled = Opened("GET", server_.Url("/stall"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stalled->Send());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+    EXPECT_EQ(stalled->LastFailure().reason, FailureReason::kAborted);
+    EXPECT_EQ(calls, 5);
+    EXPECT_TRUE(sameThread);
+
+    calls = 0;
+    {
+        ScopedRequestWaitHook inner([] { return false; });
+        auto ended = Opened("GET", server_.Url("/stall"));
+        EXPECT_FALSE(ended->Send());
+        EXPECT_EQ(ended->LastFailure().reason, FailureReason::kAborted);
+    }
+    EXPECT_EQ(calls, 0);  // the inner hook applied while it lived
+
+    auto page = Opened("GET", server_.Url("/page"));  // a hook that says go on changes nothing
+    ASSERT_TRUE(page->Send());
+    EXPECT_EQ(page->ResponseBody(), "ok");
+}
+
+TEST_F(HttpRequestObjectTest, ARequestMadeInsideTheHookDoesNotCallItAgain) {
+    server_.Route("/slow", StallFor(milliseconds(300)));
+    server_.Route("/page", Reply(200, "inner"));
+    int calls = 0;
+    std::string innerBody;
+    ScopedRequestWaitHook hook([&] {
+        if (++calls == 1) {
+            auto inner = Opened("GET", server_.Url("/page"));
+            if (inner && inner->Send()) {
+                innerBody = inner->ResponseBody();
+            }
+        }
+        return true;
+    });
+    auto outer = Opened("GET", server_.Url("/slow"));
+    ASSERT_TRUE(outer->Send());
+    EXPECT_EQ(outer->ResponseBody(), "late");
+    EXPECT_EQ(innerBody, "inner");
+    EXPECT_GT(calls, 1);
 }
 
 // ---- proxies --------------------------------------------------------------------------
@@ -448,6 +589,7 @@ TEST_F(HttpRequestObjectTest, AnHttpsRequestTunnelsThroughTheProxyAndOnlyItSeesT
 }
 
 TEST_F(HttpRequestObjectTest, AnHttpOnlyProxyLeavesHttpsDirectAndCredentialsGoNowhere) {
+    SKIP_WITHOUT_LOOPBACK_TLS();
     LoopbackServer proxy;
     LoopbackServer secure({.tls = true});
     ScopedTrustedCertificate trust(secure.CertificatePem());
@@ -461,17 +603,30 @@ TEST_F(HttpRequestObjectTest, AnHttpOnlyProxyLeavesHttpsDirectAndCredentialsGoNo
     EXPECT_FALSE(secure.LastRequest().HasHeader("Proxy-Authorization"));
 }
 
+// Sets (or with nullptr removes) a variable of this process's environment.
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value != nullptr ? value : "");  // "" removes it
+#else
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
+
 TEST_F(HttpRequestObjectTest, ProxyVariablesOfTheEnvironmentAreIgnored) {
     server_.Route("/page", Reply(200, "direct"));
     const std::string dead = "http://127.0.0.1:" + std::to_string(test_support::RefusedPort());
-    setenv("http_proxy", dead.c_str(), 1);
-    setenv("HTTPS_PROXY", dead.c_str(), 1);
-    setenv("ALL_PROXY", dead.c_str(), 1);
+    for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
+        SetEnvironment(name, dead.c_str());
+    }
     auto request = Opened("GET", server_.Url("/page"));
     const bool sent = request->Send();
-    unsetenv("http_proxy");
-    unsetenv("HTTPS_PROXY");
-    unsetenv("ALL_PROXY");
+    for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
+        SetEnvironment(name, nullptr);
+    }
     ASSERT_TRUE(sent);
     EXPECT_EQ(request->ResponseBody(), "direct");
 }

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_trust.h"
+#include "tests/support/http_settings_scope.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/tls_skip.h"
 #include "tests/support/wire_lines.h"
 
 namespace tavelloq::platform::internet {
@@ -19,21 +20,23 @@ using test_support::CloseMidBody;
 using test_support::LoopbackServer;
 using test_support::RedirectTo;
 using test_support::Reply;
+using test_support::ScopedTrustedCertificate;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-constexpr std::uint32_t kPlainFlags = FlagReload | FlagNeedFile | FlagIgnoreRedirectToHttps;
-constexpr std::uint32_t kSecureFlags = FlagReload | FlagNeedFile | FlagSecure;
+constexpr std::uint32_t PlainFlags = FlagReload | FlagNeedFile | FlagIgnoreRedirectToHttps;
+constexpr std::uint32_t SecureFlags = FlagReload | FlagNeedFile | FlagSecure;
 
 struct Request {
     std::string_view verb = "GET";
     std::string_view path = "/";
     std::string_view headers{};
     std::string_view body{};
-    std::uint32_t flags = kPlainFlags;
+    std::uint32_t flags = PlainFlags;
     std::string_view agent = "Agent/1";
     int accessType = AccessDirect;
     std::optional<std::string_view> proxy{};
+    RequestLimits limits{};
 };
 
 struct Result {
@@ -41,6 +44,7 @@ struct Result {
     bool readOk = true;
     std::string body;
     std::string rawHeaders;
+    TransferFailure failure;  // after the last read
 };
 
 // One request through the handles, as the program's routine makes it: open,
@@ -55,12 +59,14 @@ Result Fetch(int port, const Request& r) {
     Handle* request = OpenRequest(connection, r.verb, r.path, "HTTP/1.1", std::nullopt, r.flags, 0);
     EXPECT_NE(request, nullptr);
     if (request != nullptr) {
+        EXPECT_TRUE(SetRequestLimits(request, r.limits));
         result.sent = SendRequest(request, r.headers, r.body);
         char buffer[1024];
         std::uint32_t read = 0;
         while ((result.readOk = ReadResponse(request, buffer, sizeof buffer, &read)) && read > 0) {
             result.body.append(buffer, read);
         }
+        result.failure = LastFailure(request);
         std::string raw(5000, ' ');
         std::uint32_t length = 5000;
         if (QueryResponseInfo(request, QueryRawHeadersCrlf, raw.data(), &length, nullptr)) {
@@ -167,7 +173,7 @@ TEST_F(InternetTest, RedirectsAreFollowedUnlessSwitchedOff) {
     EXPECT_EQ(followed.rawHeaders, "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n");
 
     const Result kept =
-        Fetch(server_.Port(), {.path = "/from", .flags = kPlainFlags | FlagNoAutoRedirect});
+        Fetch(server_.Port(), {.path = "/from", .flags = PlainFlags | FlagNoAutoRedirect});
     EXPECT_EQ(kept.body, "moved");
     EXPECT_EQ(kept.rawHeaders, "HTTP/1.1 302 Found\r\nLocation: /to\r\nContent-Length: 5\r\n\r\n");
 }
@@ -183,6 +189,7 @@ TEST_F(InternetTest, ARedirectLoopFailsTheSend) {
 }
 
 TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
+    SKIP_WITHOUT_LOOPBACK_TLS();
     LoopbackServer secure({.tls = true});
     ScopedTrustedCertificate trust(secure.CertificatePem());
     server_.Route("/up", RedirectTo(302, secure.Url("/target")));
@@ -197,7 +204,7 @@ TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
     EXPECT_EQ(refused.rawHeaders.substr(0, 22), "HTTP/1.1 302 Found\r\nLo");
 
     server_.ClearRequests();
-    const Result down = Fetch(secure.Port(), {.path = "/down", .flags = kSecureFlags});
+    const Result down = Fetch(secure.Port(), {.path = "/down", .flags = SecureFlags});
     EXPECT_TRUE(down.sent);
     EXPECT_EQ(down.rawHeaders.substr(0, 18), "HTTP/1.1 302 Found");
     EXPECT_EQ(server_.RequestCount(), 0u);
@@ -206,13 +213,14 @@ TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
 TEST_F(InternetTest, SecureMeansTlsToTheGivenPortWithTheCertificateVerified) {
     LoopbackServer secure({.tls = true});
     secure.Route("/img", Reply(200, "picture"));
-    const Result untrusted = Fetch(secure.Port(), {.path = "/img", .flags = kSecureFlags});
+    const Result untrusted = Fetch(secure.Port(), {.path = "/img", .flags = SecureFlags});
     EXPECT_FALSE(untrusted.sent);
     EXPECT_EQ(untrusted.body, "");
     EXPECT_EQ(secure.HandshakeFailures(1), 1);
 
+    SKIP_WITHOUT_LOOPBACK_TLS();
     ScopedTrustedCertificate trust(secure.CertificatePem());
-    const Result trusted = Fetch(secure.Port(), {.path = "/img", .flags = kSecureFlags});
+    const Result trusted = Fetch(secure.Port(), {.path = "/img", .flags = SecureFlags});
     EXPECT_TRUE(trusted.sent);
     EXPECT_EQ(trusted.body, "picture");
 }
@@ -227,14 +235,14 @@ TEST_F(InternetTest, WithoutNoCookiesEveryRequestSharesOneStore) {
     EXPECT_EQ(server_.LastRequest().Header("Cookie"), "shared=1");
 
     Fetch(server_.Port(),
-          {.path = "/check", .headers = "Cookie: mine=2", .flags = kPlainFlags | FlagNoCookies});
+          {.path = "/check", .headers = "Cookie: mine=2", .flags = PlainFlags | FlagNoCookies});
     EXPECT_EQ(server_.LastRequest().HeaderValues("Cookie"), std::vector<std::string>{"mine=2"});
 }
 
 TEST_F(InternetTest, WithNoCookiesNothingIsStored) {
     server_.Route("/set", Reply(200, {}, {"Set-Cookie: kept=1; Path=/"}));
     server_.Route("/check", Reply(200));
-    Fetch(server_.Port(), {.path = "/set", .flags = kPlainFlags | FlagNoCookies});
+    Fetch(server_.Port(), {.path = "/set", .flags = PlainFlags | FlagNoCookies});
     Fetch(server_.Port(), {.path = "/check"});
     EXPECT_FALSE(server_.LastRequest().HasHeader("Cookie"));
 }
@@ -246,7 +254,7 @@ TEST_F(InternetTest, RawHeadersThatDoNotFitLeaveTheBufferAsItWas) {
     Handle* session = OpenSession("A", AccessDirect, std::nullopt, std::nullopt, 0);
     Handle* connection = Connect(session, "127.0.0.1", server_.Port(), std::nullopt, std::nullopt,
                                  ServiceHttp, 0, 0);
-    Handle* request = OpenRequest(connection, "GET", "/", "HTTP/1.1", std::nullopt, kPlainFlags, 0);
+    Handle* request = OpenRequest(connection, "GET", "/", "HTTP/1.1", std::nullopt, PlainFlags, 0);
     std::string buffer(200, ' ');
     std::uint32_t length = 200;
     EXPECT_FALSE(QueryResponseInfo(request, QueryRawHeadersCrlf, buffer.data(), &length, nullptr));
@@ -285,16 +293,21 @@ TEST_F(InternetTest, AnOversizedHeaderBlockDoesNotFitTheRoutinesBuffer) {
 
 TEST_F(InternetTest, UnreachableServersFailTheSendAndEveryLaterCall) {
     const int refused = test_support::RefusedPort();
-    for (const std::string host : {"no-such-host.invalid", "127.0.0.1"}) {
+    const std::pair<std::string, FailureReason> cases[] = {
+        {"no-such-host.invalid", FailureReason::kNameNotResolved},
+        {"127.0.0.1", FailureReason::kConnectionRefused},
+    };
+    for (const auto& [host, reason] : cases) {
         Handle* session = OpenSession("A", AccessDirect, std::nullopt, std::nullopt, 0);
         Handle* connection =
             Connect(session, host, refused, std::nullopt, std::nullopt, ServiceHttp, 0, 0);
         Handle* request =
-            OpenRequest(connection, "GET", "/", "HTTP/1.1", std::nullopt, kPlainFlags, 0);
+            OpenRequest(connection, "GET", "/", "HTTP/1.1", std::nullopt, PlainFlags, 0);
         ASSERT_NE(request, nullptr);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(SendRequest(request, "Accept: */*", ""));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << host;
+        EXPECT_EQ(LastFailure(request).reason, reason) << host;
         char buffer[16];
         std::uint32_t read = 99;
         EXPECT_FALSE(ReadResponse(request, buffer, sizeof buffer, &read));
@@ -309,11 +322,56 @@ TEST_F(InternetTest, UnreachableServersFailTheSendAndEveryLaterCall) {
 
 TEST_F(InternetTest, ACutBodyKeepsWhatArrivedAndTheReadThenFails) {
     server_.Route("/cut", CloseMidBody(std::string(3000, 'c'), 10000));
+    server_.Route("/cut-chunked", test_support::CloseMidChunkedBody(std::string(3000, 'k')));
     const Result result = Fetch(server_.Port(), {.path = "/cut"});
     EXPECT_TRUE(result.sent);
     EXPECT_FALSE(result.readOk);
+    EXPECT_EQ(result.failure.reason, FailureReason::kCutOff) << result.failure.message;
     EXPECT_EQ(result.body, std::string(3000, 'c'));
     EXPECT_EQ(result.rawHeaders, "HTTP/1.1 200 OK\r\nContent-Length: 10000\r\n\r\n");
+
+    const Result chunked = Fetch(server_.Port(), {.path = "/cut-chunked"});
+    EXPECT_TRUE(chunked.sent);
+    EXPECT_FALSE(chunked.readOk);
+    EXPECT_EQ(chunked.failure.reason, FailureReason::kCutOff) << chunked.failure.message;
+    EXPECT_EQ(chunked.body, std::string(3000, 'k'));
+
+    const Result whole = Fetch(server_.Port(), {.path = "/missing"});
+    EXPECT_TRUE(whole.readOk);
+    EXPECT_EQ(whole.failure.reason, FailureReason::kNone);
+}
+
+TEST_F(InternetTest, LimitsEndATricklingOrEndlessBodyWhileItIsRead) {
+    server_.Route("/trickle", test_support::TrickleBody(1000, std::chrono::milliseconds(50)));
+    server_.Route("/endless", test_support::EndlessChunkedBody());
+    const Result trickle =
+        Fetch(server_.Port(),
+              {.path = "/trickle", .limits = {.deadline = std::chrono::milliseconds(400)}});
+    EXPECT_TRUE(trickle.sent);
+    EXPECT_FALSE(trickle.readOk);
+    EXPECT_EQ(trickle.failure.reason, FailureReason::kTimedOut);
+    EXPECT_LT(trickle.body.size(), 1000u);
+
+    constexpr std::uint64_t Ceiling = 2u << 20;
+    const Result endless =
+        Fetch(server_.Port(), {.path = "/endless", .limits = {.maxBodyBytes = Ceiling}});
+    EXPECT_TRUE(endless.sent);
+    EXPECT_FALSE(endless.readOk);
+    EXPECT_EQ(endless.failure.reason, FailureReason::kTooLarge);
+    EXPECT_LE(endless.body.size(), Ceiling);
+    EXPECT_TRUE(test_support::MatchesPattern(endless.body));
+}
+
+TEST_F(InternetTest, TheWaitHookCanEndTheSendOrARead) {
+    server_.Route("/stall", test_support::StallFor(std::chrono::seconds(5)));
+    server_.Route("/trickle", test_support::TrickleBody(1000, std::chrono::milliseconds(50)));
+    ScopedRequestWaitHook hook([] { return false; });
+    const Result stalled = Fetch(server_.Port(), {.path = "/stall"});
+    EXPECT_FALSE(stalled.sent);
+    EXPECT_EQ(stalled.failure.reason, FailureReason::kAborted);
+    const Result trickle = Fetch(server_.Port(), {.path = "/trickle"});
+    EXPECT_FALSE(trickle.readOk);
+    EXPECT_EQ(trickle.failure.reason, FailureReason::kAborted);
 }
 
 TEST_F(InternetTest, HandlesOfTheWrongKindOrWithUnusableArgumentsAreRefused) {
@@ -350,6 +408,7 @@ TEST_F(InternetTest, PathBytesThatHttpDoesNotAllowAreEscaped) {
 // ---- proxies --------------------------------------------------------------------------
 
 TEST_F(InternetTest, AnHttpOnlyProxyTakesPlainRequestsAndLeavesSecureOnesDirect) {
+    SKIP_WITHOUT_LOOPBACK_TLS();
     LoopbackServer proxy;
     LoopbackServer secure({.tls = true});
     ScopedTrustedCertificate trust(secure.CertificatePem());
@@ -369,7 +428,7 @@ TEST_F(InternetTest, AnHttpOnlyProxyTakesPlainRequestsAndLeavesSecureOnesDirect)
 
     const Result direct = Fetch(secure.Port(), {.path = "/img",
                                                 .headers = "Proxy-Authorization: Basic eDp5",
-                                                .flags = kSecureFlags,
+                                                .flags = SecureFlags,
                                                 .accessType = AccessNamedProxy,
                                                 .proxy = name});
     EXPECT_EQ(direct.body, "direct");
@@ -381,7 +440,7 @@ TEST_F(InternetTest, ABareProxyTakesSecureRequestsByConnect) {
     LoopbackServer proxy;
     LoopbackServer secure({.tls = true});
     const Result result = Fetch(secure.Port(), {.path = "/img",
-                                                .flags = kSecureFlags,
+                                                .flags = SecureFlags,
                                                 .accessType = AccessNamedProxy,
                                                 .proxy = proxy.HostPort()});
     EXPECT_FALSE(result.sent);  // the test proxy refuses the tunnel

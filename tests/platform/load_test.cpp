@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/http_request.h"
+#include "platform/http_settings.h"
 #include "platform/internet.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/memory_probe.h"
@@ -25,12 +26,12 @@ using test_support::PeakMemoryProbe;
 using test_support::Response;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // shadow memory and quarantines make memory figures meaningless
+constexpr bool Sanitized = true;  // shadow memory and quarantines make memory figures meaningless
 #else
-constexpr bool kSanitized = false;
+constexpr bool Sanitized = false;
 #endif
 
-constexpr std::size_t kLargeBody = 50u << 20;
+constexpr std::size_t LargeBody = 50u << 20;
 
 // The handle-based request of the program's routine; the body is handed to
 // `piece` as it is read in 1024-byte pieces. False when the send failed.
@@ -60,14 +61,14 @@ TEST(LoadTest, ManyThreadsUseBothFacilitiesAtOnce) {
             Response(200, exchange.request.target,
                      {"Set-Cookie: t" + exchange.request.target.substr(9, 2) + "=1; Path=/echo"}));
     });
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 10;
+    constexpr int Threads = 8;
+    constexpr int Rounds = 10;
     std::atomic<int> good{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&, t] {
             ScopedRequestThread initialised;
-            for (int round = 0; round < kRounds; ++round) {
+            for (int round = 0; round < Rounds; ++round) {
                 const std::string path =
                     "/echo?id=" + std::to_string(10 + t) + "-" + std::to_string(round);
                 auto object = CreateHttpRequestObject();
@@ -88,13 +89,13 @@ TEST(LoadTest, ManyThreadsUseBothFacilitiesAtOnce) {
         thread.join();
     }
     internet::ForgetSharedCookies();
-    EXPECT_EQ(good.load(), kThreads * kRounds * 2);
-    EXPECT_EQ(server.RequestCount(), static_cast<std::size_t>(kThreads * kRounds * 2));
+    EXPECT_EQ(good.load(), Threads * Rounds * 2);
+    EXPECT_EQ(server.RequestCount(), static_cast<std::size_t>(Threads * Rounds * 2));
 }
 
 TEST(LoadTest, FiftyMegabytesArriveWholeThroughTheRequestObject) {
     LoopbackServer server;
-    server.Route("/large", PatternBody(kLargeBody));
+    server.Route("/large", PatternBody(LargeBody));
     ScopedRequestThread initialised;
     auto request = CreateHttpRequestObject();
     ASSERT_TRUE(request->Open("GET", server.Url("/large"), false));
@@ -103,20 +104,20 @@ TEST(LoadTest, FiftyMegabytesArriveWholeThroughTheRequestObject) {
     ASSERT_TRUE(request->Send());
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const std::size_t growth = probe.GrowthBytes();
-    ASSERT_EQ(request->ResponseBody().size(), kLargeBody);
+    ASSERT_EQ(request->ResponseBody().size(), LargeBody);
     EXPECT_TRUE(MatchesPattern(request->ResponseBody()));
     std::printf("request object, 50 MB: %lld ms, peak memory growth %zu MB\n",
                 static_cast<long long>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()),
                 growth >> 20);
-    if (probe.Available() && !kSanitized) {
-        EXPECT_LE(growth, 3 * kLargeBody);
+    if (probe.Available() && !Sanitized) {
+        EXPECT_LE(growth, 3 * LargeBody);
     }
 }
 
 TEST(LoadTest, FiftyMegabytesStreamThroughTheHandlesInBoundedMemory) {
     LoopbackServer server;
-    server.Route("/large", PatternBody(kLargeBody));
+    server.Route("/large", PatternBody(LargeBody));
     std::size_t received = 0;
     bool intact = true;
     PeakMemoryProbe probe;
@@ -129,14 +130,14 @@ TEST(LoadTest, FiftyMegabytesStreamThroughTheHandlesInBoundedMemory) {
                                }));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const std::size_t growth = probe.GrowthBytes();
-    EXPECT_EQ(received, kLargeBody);
+    EXPECT_EQ(received, LargeBody);
     EXPECT_TRUE(intact);
     std::printf("handles, 50 MB: %lld ms, peak memory growth %zu MB\n",
                 static_cast<long long>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()),
                 growth >> 20);
-    if (probe.Available() && !kSanitized) {
-        EXPECT_LE(growth, kLargeBody / 10);  // the layer holds pieces, never the body
+    if (probe.Available() && !Sanitized) {
+        EXPECT_LE(growth, LargeBody / 10);  // the layer holds pieces, never the body
     }
 }
 

@@ -341,6 +341,68 @@ Handler PatternBody(std::size_t length) {
     };
 }
 
+Handler TrickleBody(std::size_t length, std::chrono::milliseconds interval) {
+    return [length, interval](Exchange& exchange) {
+        if (!exchange.WriteRaw("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) +
+                               "\r\n\r\n")) {
+            return;
+        }
+        for (std::size_t i = 0; i < length; ++i) {
+            if (!exchange.Sleep(interval) || !exchange.WriteRaw(std::string(1, PatternByte(i)))) {
+                return;
+            }
+        }
+    };
+}
+
+Handler ChunkedPatternBody(std::size_t length) {
+    return [length](Exchange& exchange) {
+        if (!exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) {
+            return;
+        }
+        std::string piece;
+        char size[32];
+        for (std::size_t offset = 0; offset < length;) {
+            const std::size_t count = std::min(length - offset, PatternBlockBytes);
+            FillPattern(offset, count, piece);
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            if (!exchange.WriteRaw(size + piece + "\r\n")) {
+                return;
+            }
+            offset += count;
+        }
+        exchange.WriteRaw("0\r\n\r\n");
+    };
+}
+
+Handler EndlessChunkedBody() {
+    return [](Exchange& exchange) {
+        if (!exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) {
+            return;
+        }
+        std::string piece;
+        char size[32];
+        for (std::size_t offset = 0;; offset += PatternBlockBytes) {
+            FillPattern(offset, PatternBlockBytes, piece);
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            if (!exchange.WriteRaw(size + piece + "\r\n") || !exchange.Sleep({})) {
+                exchange.CloseAfter();
+                return;
+            }
+        }
+    };
+}
+
+Handler CloseMidChunkedBody(std::string bodyStart) {
+    return [bodyStart = std::move(bodyStart)](Exchange& exchange) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", bodyStart.size());
+        exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                          std::string(size) + bodyStart + "\r\n");
+        exchange.CloseAfter();
+    };
+}
+
 char PatternByte(std::size_t index) {
     return static_cast<char>(
         static_cast<unsigned char>(PatternBlock()[index % PatternBlockBytes] ^
@@ -608,6 +670,10 @@ LoopbackServer::LoopbackServer(Options options) : state_(std::make_unique<Server
 
 LoopbackServer::~LoopbackServer() {
     state_->Stop();
+}
+
+bool LoopbackServer::TlsHandshakesWork() {
+    return net::TlsServer::Available();
 }
 
 int LoopbackServer::Port() const {

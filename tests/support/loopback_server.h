@@ -110,6 +110,17 @@ Handler StallFor(std::chrono::milliseconds duration);
 Handler CloseMidBody(std::string bodyStart, std::size_t declaredLength);
 // A body of `length` bytes of PatternByte, generated while it is sent (never held whole).
 Handler PatternBody(std::size_t length);
+// The same bytes as PatternBody, chunked: the length is not announced.
+Handler ChunkedPatternBody(std::size_t length);
+// Announces `length` bytes and sends them one at a time, `interval` apart: a
+// body that trickles, so that no pause is long but the whole is slow.
+Handler TrickleBody(std::size_t length, std::chrono::milliseconds interval);
+// A chunked body of PatternByte that never ends: chunks go out until the client
+// goes away or the server stops.
+Handler EndlessChunkedBody();
+// A chunked body: `bodyStart` as one chunk, then the connection is closed
+// without the last (empty) chunk.
+Handler CloseMidChunkedBody(std::string bodyStart);
 
 // Byte `index` of a PatternBody: a sequence that detects lost, doubled or shifted bytes.
 char PatternByte(std::size_t index);
@@ -133,11 +144,15 @@ class LoopbackServer {
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
+    // Whether a TLS server here completes handshakes; where it does not (the
+    // Windows test build), it refuses every one. See SKIP_WITHOUT_LOOPBACK_TLS.
+    static bool TlsHandshakesWork();
+
     int Port() const;
     std::string HostPort() const;                  // "127.0.0.1:PORT"
     std::string Origin() const;                    // "http://127.0.0.1:PORT" (https with tls)
     std::string Url(std::string_view path) const;  // Origin() + path
-    // With tls: the server's certificate in PEM form (see platform/test_trust.h).
+    // With tls: the server's certificate in PEM form (see tests/support/http_settings_scope.h).
     const std::string& CertificatePem() const;
 
     // Answers requests whose path is exactly `path`; replaces an earlier route.

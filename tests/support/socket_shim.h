@@ -49,8 +49,8 @@ class AcceptWaiter {
 struct TlsSession;
 
 // The server side of TLS with a freshly made self-signed certificate for
-// 127.0.0.1 and localhost. Where the system's test build has no TLS library,
-// Make returns nullptr.
+// 127.0.0.1 and localhost. Where the system's test build has no TLS library
+// (Available() is false), the server refuses every handshake.
 class TlsServer {
   public:
     static bool Available();

@@ -34,7 +34,12 @@ std::vector<std::string> CallerLines(const RecordedRequest& request,
             skip = skip || SameNameIgnoringCase(name, other);
         }
         if (!skip) {
-            lines.push_back(line);
+            // Blanks around a value do not matter: "Name:" and "Name: " are one line.
+            std::string_view kept = line;
+            while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t')) {
+                kept.remove_suffix(1);
+            }
+            lines.emplace_back(kept);
         }
     }
     return lines;

@@ -16,7 +16,8 @@ namespace tavelloq::test_support {
 
 // The header lines of `request` in the order they arrived, without those that
 // the facility adds by itself (Host, Content-Length, Connection) and without
-// the lines named in `alsoSkip` (ASCII case ignored), each as received.
+// the lines named in `alsoSkip` (ASCII case ignored), each as received but for
+// trailing blanks (an empty value is "Name:" whether or not a space follows).
 std::vector<std::string> CallerLines(const RecordedRequest& request,
                                      std::initializer_list<std::string_view> alsoSkip = {});
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/http_request.h"
+#include "tests/support/http_settings_scope.h"
 #include "tests/support/loopback_server.h"
 #include "tests/web/fetch_test_helpers.h"
 
@@ -247,7 +248,7 @@ TEST_F(WinHttpFetch, CreationFailureWritesNothingAndSendsNothing) {
     Text responseHeaders = "old";
     Text cookies = "Cookie: a=1";
     int status = 77;
-    const platform::ScopedRequestObjectCreationFailure failing;
+    const test_support::ScopedRequestObjectCreationFailure failing;
     EXPECT_EQ(FetchViaWinHttp(server.Url("/a"), {.cookies = &cookies,
                                                  .headers = &headers,
                                                  .responseHeaders = &responseHeaders,
@@ -308,11 +309,17 @@ TEST_F(WinHttpFetch, FailedRequestsGiveEmptyBodyEmptyHeadersAndStatusZero) {
     EXPECT_EQ(tls.HandshakeFailures(1), 1);
 }
 
-TEST_F(WinHttpFetch, TruncatedBodyKeepsWhatArrived) {
+// A send that fails after the response's headers arrived is a failed send like
+// any other: no part of the page passes for the page.
+TEST_F(WinHttpFetch, ACutOffBodyFailsTheRequestLikeAnyFailedSend) {
     server.Route("/cut", test_support::CloseMidBody("first part", 1000));
-    int status = 0;
-    EXPECT_EQ(FetchViaWinHttp(server.Url("/cut"), {.status = &status, .timeout = 1}), "first part");
-    EXPECT_EQ(status, 200);
+    int status = 77;
+    Text responseHeaders = "old";
+    EXPECT_EQ(FetchViaWinHttp(server.Url("/cut"),
+                              {.responseHeaders = &responseHeaders, .status = &status}),
+              "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(responseHeaders, "");
 }
 
 TEST_F(WinHttpFetch, ControlBytesInAddressOrCookiesInjectNoHeader) {

@@ -6,6 +6,7 @@ namespace tavelloq::platform {
 
 struct HttpRequestObject::State {
     std::string body;
+    TransferFailure failure;
 };
 
 void InitialiseRequestThread() {}
@@ -26,8 +27,12 @@ bool HttpRequestObject::SetOption(int, bool) {
 bool HttpRequestObject::SetRequestHeader(std::string_view, std::string_view) {
     return false;
 }
+void HttpRequestObject::SetLimits(const RequestLimits&) {}
 bool HttpRequestObject::Send(std::string_view) {
     return false;
+}
+const TransferFailure& HttpRequestObject::LastFailure() const {
+    return state_->failure;
 }
 const std::string& HttpRequestObject::ResponseBody() const {
     return state_->body;
@@ -45,8 +50,5 @@ int HttpRequestObject::Status() const {
 std::unique_ptr<HttpRequestObject> CreateHttpRequestObject() {
     return nullptr;
 }
-
-ScopedRequestObjectCreationFailure::ScopedRequestObjectCreationFailure() = default;
-ScopedRequestObjectCreationFailure::~ScopedRequestObjectCreationFailure() = default;
 
 }  // namespace tavelloq::platform

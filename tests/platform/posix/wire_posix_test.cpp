@@ -1,7 +1,7 @@
 // What the libcurl backends put on the wire by themselves, byte for byte: Host
 // right after the request line, the object's defaults User-Agent then Accept,
-// the caller's lines, Content-Length last, and nothing else (no Connection, no
-// Accept of the handles' own).
+// the caller's lines (an empty value as "Name:"), Content-Length last, and
+// nothing else (no Connection, no Accept of the handles' own).
 
 #include <gtest/gtest.h>
 
@@ -36,11 +36,12 @@ TEST(PosixWire, TheRequestObjectSendsHostFirstThenItsDefaultsThenTheCallersLines
     ASSERT_TRUE(post->SetRequestHeader("Content-Type", "application/x-www-form-urlencoded"));
     ASSERT_TRUE(post->SetRequestHeader("X-B", "2"));
     ASSERT_TRUE(post->SetRequestHeader("User-Agent", "Mine"));
+    ASSERT_TRUE(post->SetRequestHeader("Cookie", ""));
     ASSERT_TRUE(post->Send("a=1"));
     EXPECT_EQ(server.LastRequest().head,
               "POST /page HTTP/1.1\r\n" + host +
                   "Accept: */*\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                  "X-B: 2\r\nUser-Agent: Mine\r\nContent-Length: 3\r\n\r\n");
+                  "X-B: 2\r\nUser-Agent: Mine\r\nCookie:\r\nContent-Length: 3\r\n\r\n");
 }
 
 TEST(PosixWire, TheHandlesSendHostFirstThenTheAgentThenTheBlock) {
@@ -60,11 +61,11 @@ TEST(PosixWire, TheHandlesSendHostFirstThenTheAgentThenTheBlock) {
         CloseHandle(session);
     };
 
-    send("GET", "Accept: */*\r\nReferer: http://x/\r\nAccept-Language: zh-cn", "");
+    send("GET", "Accept: */*\r\nReferer: http://x/\r\nAccept-Language: zh-cn\r\nX-Empty:", "");
     EXPECT_EQ(server.LastRequest().head,
               "GET /img HTTP/1.1\r\n" + host +
                   "User-Agent: Agent/1\r\nAccept: */*\r\nReferer: http://x/\r\n"
-                  "Accept-Language: zh-cn\r\n\r\n");
+                  "Accept-Language: zh-cn\r\nX-Empty:\r\n\r\n");
     send("POST", "Content-Type: text/plain", "a=1&b=2");
     EXPECT_EQ(server.LastRequest().head, "POST /img HTTP/1.1\r\n" + host +
                                              "User-Agent: Agent/1\r\nContent-Type: text/plain\r\n"
