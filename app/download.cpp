@@ -3,10 +3,10 @@
 #include "app/gallery_loader.h"
 #include "app/gallery_requests.h"
 #include "app/gallery_title.h"
-#include "app/image_signature.h"
 #include "app/preview.h"
 #include "app/safe_folder_name.h"
 #include "platform/files.h"
+#include "platform/gui/image_check.h"
 #include "text/text_ops.h"
 
 namespace tavelloq {
@@ -23,8 +23,9 @@ void DownloadRow(const GalleryUi& ui, int number, const Text& pageAddress) {
     const Text imageUrl = ImageUrlOfPage(ui, page);
     const std::string file = platform::JoinPath(DownloadFolder(ui), NumberToText(number) + ".jpg");
     const Bytes image = FetchGalleryImage(ui, imageUrl);
-    // An empty answer or an error page must not replace a good file.
-    if (HasImageSignature(image)) {
+    // An empty answer, an error page or text that begins like an image must not replace a good
+    // file.
+    if (platform::gui::LooksLikeImage(image)) {
         platform::WriteWholeFile(file, image);
     }
 }

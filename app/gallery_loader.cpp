@@ -2,27 +2,16 @@
 
 #include <algorithm>
 
+#include "app/gallery_page.h"
 #include "app/gallery_requests.h"
 #include "app/gallery_title.h"
 #include "app/main_window_layout.h"
 #include "app/messages.h"
 #include "app/preview.h"
-#include "platform/codepage.h"
-#include "text/text_cut.h"
 #include "text/text_ops.h"
 
 namespace tavelloq {
 namespace {
-
-// The gallery code named by the input: the part between the page host's item
-// path and ".html" of a page address, or the input itself when it is all digits.
-Text GalleryCodeOfInput(const GalleryUi& ui, std::string_view input) {
-    const Text itemPath = ui.GalleryPageBase + "/item/";
-    if (Contains(input, itemPath, {.ignoreCase = true})) {
-        return TextBetween(input, itemPath, ".html", {.caseSensitive = true});
-    }
-    return IsAllDigits(input) ? Text(input) : Text();
-}
 
 void FillPageList(const GalleryUi& ui, const Text& galleryBase, int imageCount) {
     platform::gui::ListView& list = ui.超级列表框_图片列表;
@@ -41,17 +30,12 @@ void FillPageList(const GalleryUi& ui, const Text& galleryBase, int imageCount) 
 
 }  // namespace
 
-bool IsAllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char byte) { return byte >= '0' && byte <= '9'; });
-}
-
 void LoadGallery(const GalleryUi& ui) {
     platform::gui::EditBox& addressBox = ui.编辑框_访问地址;
     if (addressBox.GetText().empty()) {
         addressBox.SetText(ExampleAddress(ui.GalleryPageBase));
     }
-    const Text code = GalleryCodeOfInput(ui, addressBox.GetText());
+    const Text code = GalleryCodeOfInput(ui.GalleryPageBase, addressBox.GetText());
     if (code.empty()) {
         platform::gui::ShowMessageBox(InvalidInputMessage());
         return;
@@ -65,10 +49,8 @@ void LoadGallery(const GalleryUi& ui) {
         return;
     }
 
-    GalleryTitle.Set(TextBetween(page, "<h1>", "</h1>", {.caseSensitive = true}));
-    const Text countText = TextBetween(page, platform::Utf8ToGbk("<p>图片数量： "),
-                                       platform::Utf8ToGbk("张</p>"), {.caseSensitive = true});
-    FillPageList(ui, galleryBase, IntegerValue(countText));
+    GalleryTitle.Set(GalleryTitleOfPage(page));
+    FillPageList(ui, galleryBase, ImageCountOfPage(page));
     ui.超级列表框_图片列表.SelectRow(0);
     ui.tasks.Start([&ui] { PreviewWorker(ui); });
 }

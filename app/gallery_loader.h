@@ -11,9 +11,6 @@ namespace tavelloq {
 // of any size must neither hang the window nor exhaust memory.
 inline constexpr int MaxGalleryRows = 10000;
 
-// True for a non-empty text of ASCII digits only.
-bool IsAllDigits(std::string_view text);
-
 // Handler of "访问预览": reads the address box, requests the gallery's first page,
 // records the title, refills the page list, selects row 0 and starts a preview.
 void LoadGallery(const GalleryUi& ui);

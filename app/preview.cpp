@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/gallery_page.h"
 #include "app/gallery_requests.h"
 #include "app/gallery_title.h"
 #include "app/messages.h"
@@ -34,9 +35,7 @@ void PreviewWorker(const GalleryUi& ui) {
 }
 
 Text ImageUrlOfPage(const GalleryUi& ui, std::string_view page) {
-    const Text front = "<img src=\"" + ui.GalleryImageBase + "/";
-    const Text back = "\" alt=\"" + Left(GalleryTitle.Get(), 8);
-    return ui.GalleryImageBase + "/" + TextBetween(page, front, back);
+    return ImageUrlOfPage(ui.GalleryImageBase, GalleryTitle.Get(), page);
 }
 
 void OnPageListClicked(const GalleryUi& ui) {

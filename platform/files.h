@@ -29,7 +29,10 @@ bool CreateFolder(const std::string& path);
 // it. The bytes go to a temporary file in the same folder first, which is then
 // renamed over `path`: a reader (or a program stopped midway) sees either the old
 // file or the complete new one. On failure the temporary file is removed and the
-// old file stays as it was.
+// old file stays as it was. Where the file system has no unnamed files the
+// temporary file has a name (".NAME.PID-N.part"); such files that a stopped
+// program left in the folder are removed first: those of a process that has
+// ended, and any not written to for an hour. Nothing else in the folder is touched.
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
 
 // `folder` and `name` joined by the platform's separator; an empty piece adds nothing.

@@ -42,7 +42,7 @@ declare -A may_use=(
     [tests/web]="types platform text web tests/support"
     [tests/app]="types platform gui text web app tools tests/support"
     [bench]="types platform text web tests/support"
-    [fuzz]="types platform text web"
+    [fuzz]="types platform gui text web app"
 )
 
 failures=0

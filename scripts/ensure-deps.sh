@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-image-formats-plugins
   libcurl4-openssl-dev libicu-dev libssl-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  curl openssl xvfb xauth xdotool libx11-dev fonts-wqy-microhei
+  curl openssl xvfb xauth xdotool libx11-dev libxcb1-dev fonts-wqy-microhei
   # The Windows build: cross compilers, GoogleTest's sources, Wine, the Chinese locale.
   mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 locales
   # Wine's own fonts (the window frame's symbols among them).

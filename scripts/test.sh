@@ -3,7 +3,10 @@
 # address and undefined-behaviour sanitizers and with the thread sanitizer (the
 # program runs background threads), and last the Windows program cross-built with
 # mingw-w64 with its suite under Wine (the windows preset), after checking that
-# every include follows the layers (scripts/check-layers.sh). Exits non-zero on
+# every include follows the layers (scripts/check-layers.sh). Also builds everything
+# in the release preset (-O3, warnings as errors), where GCC warns about things the
+# other presets do not see, so that a plain Release build of a user keeps working.
+# Exits non-zero on
 # any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +15,10 @@ scripts/ensure-deps.sh
 scripts/check-layers.sh
 
 jobs=$(nproc)
+echo "== release: configure and build"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+
 for preset in default asan tsan windows; do
   echo "== $preset: configure and build"
   cmake --preset "$preset" >/dev/null

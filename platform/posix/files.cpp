@@ -1,12 +1,17 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +80,69 @@ bool WithTemporaryName(const std::string& folder, const std::string& name, std::
     return false;
 }
 
+// A temporary file that nobody writes any more is left over from a program that
+// was stopped midway. One of this folder counts as left over when the process
+// named in it has ended, or when it has not been written to for an hour: a write
+// has all its bytes at hand when it starts and takes seconds, and a process of
+// that number may be a newer, unrelated one.
+constexpr std::time_t AbandonedAfterSeconds = 60 * 60;
+
+// The process number in `entry` when it is one of WithTemporaryName's names
+// ("." name "." pid "-" counter ".part"), else 0.
+pid_t OwnerOfTemporaryName(std::string_view entry) {
+    constexpr std::string_view suffix = ".part";
+    if (entry.size() < 1 + 1 + 1 + 3 + suffix.size() || entry.front() != '.' ||
+        !entry.ends_with(suffix)) {
+        return 0;
+    }
+    entry.remove_suffix(suffix.size());
+    const size_t dash = entry.rfind('-');
+    const size_t dot = entry.rfind('.', dash);
+    if (dash == std::string_view::npos || dot == std::string_view::npos || dot < 2) {
+        return 0;
+    }
+    const auto isNumber = [](std::string_view digits) {
+        return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const std::string_view pid = entry.substr(dot + 1, dash - dot - 1);
+    if (!isNumber(pid) || !isNumber(entry.substr(dash + 1))) {
+        return 0;
+    }
+    pid_t owner = 0;
+    const auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), owner);
+    return error == std::errc() && end == pid.data() + pid.size() ? owner : 0;
+}
+
+bool IsAbandoned(int folder, const char* entry, pid_t owner) {
+    struct stat info {};
+    if (::fstatat(folder, entry, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    const bool ownerGone = owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH;
+    return ownerGone || std::time(nullptr) - info.st_mtime > AbandonedAfterSeconds;
+}
+
+// Removes the temporary files that earlier runs left in `folder` (empty: the
+// current folder); only names of WithTemporaryName's pattern, nothing else.
+void RemoveAbandonedTemporaryFiles(const std::string& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(fd), &::closedir);
+    if (!entries) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const pid_t owner = OwnerOfTemporaryName(entry->d_name);
+        if (owner > 0 && IsAbandoned(fd, entry->d_name, owner)) {
+            ::unlinkat(fd, entry->d_name, 0);
+        }
+    }
+}
+
 void RemoveIfNamed(const std::string& temporary, bool named) {
     if (named) {
         ::unlink(temporary.c_str());
@@ -125,6 +193,7 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
     if (name.empty()) {
         return false;
     }
+    RemoveAbandonedTemporaryFiles(folder);
     // Preferably an unnamed file in the target folder: should the program end
     // before it is complete, it vanishes by itself. It gets a temporary name only
     // once its content is complete, so that the rename can replace the old file.

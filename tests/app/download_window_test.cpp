@@ -124,7 +124,7 @@ TEST_F(DownloadTest, MissingPagesAreSkipped) {
 }
 
 TEST_F(DownloadTest, EmptyOrErrorImagesLeaveNoFileAndKeepAnEarlierOne) {
-    site_.AddGallery("3186", "Faults", 4);
+    site_.AddGallery("3186", "Faults", 5);
     const fs::path folder = SiteFolder() / "Faults";
     fs::create_directories(folder);
     const std::string earlier = JpegImage(500);
@@ -135,6 +135,8 @@ TEST_F(DownloadTest, EmptyOrErrorImagesLeaveNoFileAndKeepAnEarlierOne) {
                    test_support::Response(500, "<html><body>Internal error</body></html>",
                                           {"Content-Type: text/html"}));
     site_.SetImage(site_.ImagePath("3186", 4), test_support::Response(200, "GIF89"));  // cut short
+    site_.SetImage(site_.ImagePath("3186", 5),
+                   test_support::Response(200, "BMW owners' club: meeting on Friday\n"));
     Download("3186");
     EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"1.jpg", "2.jpg"}));
     EXPECT_EQ(ReadFile(folder / "2.jpg"), earlier);

@@ -50,14 +50,37 @@ else
   export LAUNCH="$work/bin/tavelloq"
 fi
 
+# The program is built for the demo site's fixed ports. When another program holds
+# one of them (another run of the demo site included, which may end at any moment),
+# the test cannot run here: it skips (exit code 77) instead of failing.
+skip() {
+  echo "SKIP: $*" >&2
+  exit 77
+}
+for port in 18186 18187; do
+  rc=0
+  curl -s -m 3 -o /dev/null "http://127.0.0.1:$port/" || rc=$?
+  if ((rc != 7)); then
+    holder=$(ss -Hltnp "sport = :$port" 2>/dev/null | grep -o 'users:(("[^"]*' | sed 's/users:(("//' | head -1)
+    skip "port $port is held by another program${holder:+ ($holder)}; this test needs it free"
+  fi
+done
+
 "$demo_site" >"$work/demo-site.log" 2>&1 &
 demo_pid=$!
 page_base=http://127.0.0.1:18186
 for _ in $(seq 100); do
   curl -sf -o /dev/null "$page_base/item/$short_code.html" && break
+  kill -0 "$demo_pid" 2>/dev/null || break
   sleep 0.1
 done
-curl -sf -o /dev/null "$page_base/item/$short_code.html" || { echo "demo site did not start" >&2; exit 1; }
+if ! curl -sf -o /dev/null "$page_base/item/$short_code.html"; then
+  # Taken between the check and the start: by something outside the test.
+  grep -q "cannot listen" "$work/demo-site.log" && skip "$(cat "$work/demo-site.log")"
+  echo "demo site did not start" >&2
+  cat "$work/demo-site.log" >&2
+  exit 1
+fi
 
 # The image address of a page as the program cuts it: the first image of the image host.
 image_of_page() {

@@ -38,7 +38,8 @@ TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBo
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&, t] {
-            const Text id = "t" + std::to_string(t);
+            Text id = "t";
+            id += std::to_string(t);  // not "t" + ...: a false -Wrestrict of GCC 12 at -O3
             // At least Rounds rounds, and on until the modal box has come and gone.
             for (int i = 0; i < Rounds || !modalPhaseOver; ++i) {
                 ListView list = form.pageList();

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -236,7 +237,18 @@ bool DemoSite::Start(int pagePort, int imagePort, const std::string& host) {
     for (httplib::Server* server : {pageServer.get(), imageServer.get()}) {
         // Short keep-alive, so that stopping does not wait long for idle clients.
         server->set_keep_alive_timeout(1);
+        // SO_REUSEADDR: the port can be had again at once after a server that used
+        // it has gone (its connections may linger in TIME_WAIT for a minute). And
+        // not the library's SO_REUSEPORT, which would let a second site listen on
+        // the same port beside a running one and take half of its connections.
+        server->set_socket_options([](socket_t socket) {
+            const int yes = 1;
+            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
     }
+    // Tells a client (scripts/run.sh) that the demo site answers on a port, and which host.
+    pageServer->set_default_headers({{std::string(MarkerHeader), "pages"}});
+    imageServer->set_default_headers({{std::string(MarkerHeader), "images"}});
     const auto bind = [&host](httplib::Server& server, int port) {
         if (port > 0) {
             return server.bind_to_port(host.c_str(), port) ? port : -1;
@@ -257,6 +269,14 @@ bool DemoSite::Start(int pagePort, int imagePort, const std::string& host) {
     state_->pageThread = std::thread([server = pageServer.get()] { server->listen_after_bind(); });
     state_->imageThread =
         std::thread([server = imageServer.get()] { server->listen_after_bind(); });
+    // A stop before a server's loop has begun would go unnoticed and leave the loop
+    // (and Stop, which waits for it) running for ever: return once both are running.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (httplib::Server* server : {pageServer.get(), imageServer.get()}) {
+        while (!server->is_running() && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     state_->pageServer = std::move(pageServer);
     state_->imageServer = std::move(imageServer);
     return true;

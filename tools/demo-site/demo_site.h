@@ -28,6 +28,11 @@
 
 namespace tavelloq::demo {
 
+// Every answer of the demo site carries this header, "pages" from the page host
+// and "images" from the image host, so that a client can tell the demo site from
+// another server on its ports.
+inline constexpr char MarkerHeader[] = "X-Tavelloq-Demo-Site";
+
 struct DemoGallery {
     std::string code = {};                      // "3186"
     std::string title = {};                     // UTF-8, HTML-escaped in the pages
@@ -60,7 +65,9 @@ class DemoSite {
     static std::vector<DemoGallery> StandardGalleries();
 
     // Listens on `host` (a loopback address) with the given ports; 0 picks a free
-    // one. False when a port cannot be had (nothing is left running then).
+    // one. False when a port cannot be had (nothing is left running then): when
+    // another server listens on it; a port that a stopped server used just before
+    // can be had at once.
     bool Start(int pagePort = 0, int imagePort = 0, const std::string& host = "127.0.0.1");
     // Stops both hosts and waits for their threads; also fine when not running.
     void Stop();

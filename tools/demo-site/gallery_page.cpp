@@ -49,7 +49,14 @@ std::string HtmlEscaped(const std::string& text) {
 }
 
 std::string GalleryPagePath(const std::string& code, int page) {
-    return "/item/" + code + (page <= 1 ? std::string() : "_" + std::to_string(page)) + ".html";
+    // Appended piece by piece: GCC 12 at -O3 takes "_" + std::to_string() for an
+    // overlapping copy (a false -Wrestrict).
+    std::string path = "/item/" + code;
+    if (page > 1) {
+        path += '_';
+        path += std::to_string(page);
+    }
+    return path + ".html";
 }
 
 }  // namespace tavelloq::demo

@@ -1,37 +1,31 @@
 #include "platform/gui/application.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "platform/gui/display_check.h"
 #include "platform/gui/qt/form_widget.h"
+#include "platform/gui/qt/prompt_close.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui {
-namespace {
-
-// Ends the event loop when the window closes, also while a message box of a
-// background task is still open.
-class QuitOnClose : public QObject {
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close) {
-            QCoreApplication::quit();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-}  // namespace
 
 void RunWindowApplication(int argc, char** argv, const std::function<Form&()>& createWindow) {
+    // Without a display Qt would abort with a message that does not say what to do.
+    if (const std::string missing = MissingDisplay(argc, argv); !missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        std::exit(1);
+    }
     QApplication application(argc, argv);
     InstallWindowThread();
 
     Form& form = createWindow();
-    QuitOnClose quitOnClose;
-    WidgetOf(form).installEventFilter(&quitOnClose);
+    // A close ends the program at once, also while a message box is open or a load
+    // on this thread waits for its page.
+    EndProgramWhenClosed(WidgetOf(form));
+    const WindowEventsDuringRequests windowEventsDuringRequests;
     form.Show();
     QApplication::exec();
 

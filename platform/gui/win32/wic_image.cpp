@@ -43,8 +43,9 @@ struct Frame {
     UINT height = 0;
 };
 
-// The first frame of the image in `bytes`; no frame when they do not decode.
-std::optional<Frame> FirstFrame(const Bytes& bytes) {
+// The first frame of the image in `bytes`; no frame when no decoder takes them,
+// or when `limitPixels` and the image is larger than is safe to decode.
+std::optional<Frame> FirstFrame(const Bytes& bytes, bool limitPixels) {
     if (bytes.empty() || bytes.size() > UINT_MAX) {
         return std::nullopt;
     }
@@ -63,7 +64,7 @@ std::optional<Frame> FirstFrame(const Bytes& bytes) {
         FAILED(decoder->GetFrame(0, &result.frame)) ||
         FAILED(result.frame->GetSize(&result.width, &result.height)) || result.width == 0 ||
         result.height == 0 ||
-        static_cast<std::uint64_t>(result.width) * result.height > MaxPixels) {
+        (limitPixels && static_cast<std::uint64_t>(result.width) * result.height > MaxPixels)) {
         return std::nullopt;
     }
     return result;
@@ -128,9 +129,9 @@ Bitmap::~Bitmap() {
     }
 }
 
-std::optional<SIZE> DecodedImageSize(const Bytes& bytes) {
+std::optional<SIZE> ImageHeaderSize(const Bytes& bytes) {
     ComScope com;
-    const std::optional<Frame> frame = FirstFrame(bytes);
+    const std::optional<Frame> frame = FirstFrame(bytes, /*limitPixels=*/false);
     if (!frame) {
         return std::nullopt;
     }
@@ -142,7 +143,7 @@ Bitmap DecodeToFit(const Bytes& bytes, SIZE area, COLORREF background) {
         return {};
     }
     ComScope com;
-    const std::optional<Frame> frame = FirstFrame(bytes);
+    const std::optional<Frame> frame = FirstFrame(bytes, /*limitPixels=*/true);
     if (!frame) {
         return {};
     }

@@ -30,8 +30,9 @@ class Bitmap {
     SIZE size_{0, 0};
 };
 
-// The pixel size of the image the bytes hold; nothing when they do not decode.
-std::optional<SIZE> DecodedImageSize(const Bytes& bytes);
+// The pixel size of the image the bytes hold, read from its header (its pixels are
+// not decoded); nothing when no decoder of the system takes them. Any thread.
+std::optional<SIZE> ImageHeaderSize(const Bytes& bytes);
 
 // The image, scaled down to fit in `area` with its aspect kept (never scaled up)
 // and laid over `background` where it is transparent. An empty bitmap when the
