@@ -9,8 +9,30 @@
 
 #include "platform/gui/win32/win32_form.h"
 #include "platform/gui/window_thread.h"
+#include "platform/http_transfer.h"
 
 namespace tavelloq::platform::gui {
+namespace {
+
+// While a request blocks the window thread, the window's own messages go on:
+// painting, the calls of background tasks, a close; user input waits until the
+// request has ended, so no click or key reaches a handler meanwhile.
+bool ProcessWindowMessagesButInput() {
+    MSG message;
+    constexpr UINT NotInput = PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE;
+    for (int count = 0; count < 1000 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | NotInput);
+         ++count) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
+
+}  // namespace
 
 void RunWindowApplication(int /*argc*/, char** /*argv*/,
                           const std::function<Form&()>& createWindow) {
@@ -20,8 +42,9 @@ void RunWindowApplication(int /*argc*/, char** /*argv*/,
     Form& form = createWindow();
     auto* native = dynamic_cast<win32::Win32Form*>(&form);
     if (native != nullptr) {
-        native->QuitWhenDestroyed();
+        native->EndProgramWhenClosed();
     }
+    const ScopedRequestWaitHook windowMessagesDuringRequests(&ProcessWindowMessagesButInput);
     form.Show();
 
     MSG message;
@@ -35,9 +58,8 @@ void RunWindowApplication(int /*argc*/, char** /*argv*/,
         DispatchMessageW(&message);
     }
 
-    // Background tasks may still be running and using the window, the title and the
-    // network: end the process here, without running anything of theirs or of the
-    // libraries they are inside (no DLL detach that could wait for a lock they hold).
+    // The loop ends without the window's close only when something posts the quit
+    // message; end the same way as a close does.
     std::fflush(nullptr);
     TerminateProcess(GetCurrentProcess(), 0);
     ExitProcess(0);

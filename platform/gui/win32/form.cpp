@@ -64,6 +64,15 @@ NativeControl NativeControlOf(Kind kind) {
     }
 }
 
+// Background tasks may still be running and using the window, the title and the
+// network: end the process here, without running anything of theirs or of the
+// libraries they are inside (no DLL detach that could wait for a lock they hold).
+[[noreturn]] void EndProgram() {
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), 0);
+    ExitProcess(0);
+}
+
 void RegisterClasses(WNDPROC formProcedure) {
     static const bool registered = [formProcedure] {
         INITCOMMONCONTROLSEX common{};
@@ -136,7 +145,6 @@ Win32Form::Win32Form(const FormDescription& description, ControlActions actions)
 
 Win32Form::~Win32Form() {
     if (HWND window = handle()) {
-        quitWhenDestroyed_ = false;
         DestroyWindow(window);
     }
     if (font_ != nullptr) {
@@ -295,11 +303,13 @@ LRESULT CALLBACK Win32Form::Procedure(HWND window, UINT message, WPARAM wParam, 
             }
             return 0;
         }
+        case WM_CLOSE:
+            if (self->endProgramWhenClosed_) {
+                EndProgram();
+            }
+            break;
         case WM_DESTROY:
             self->Forget();
-            if (self->quitWhenDestroyed_) {
-                PostQuitMessage(0);
-            }
             return 0;
         case WM_NCDESTROY:
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);

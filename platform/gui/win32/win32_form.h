@@ -33,9 +33,12 @@ class Win32Form : public Form {
     HWND control(const Text& name) const;
     HWND tooltip() const { return tooltip_; }
 
-    // Posts the quit message when the window is destroyed, so that the message
-    // loop of the program ends when the user closes the window.
-    void QuitWhenDestroyed() { quitWhenDestroyed_ = true; }
+    // Ends the process at once (exit code 0, output flushed) when the user closes
+    // the window, whatever loop the window thread is in then: the main loop, a
+    // background task's box being open, or a request of the window thread that
+    // keeps the window's events flowing. Before the window goes, since hiding it
+    // can wait for the window system.
+    void EndProgramWhenClosed() { endProgramWhenClosed_ = true; }
 
   private:
     struct Control {
@@ -58,7 +61,7 @@ class Win32Form : public Form {
     std::vector<Control> controls_;
     HWND tooltip_ = nullptr;
     HFONT font_ = nullptr;
-    bool quitWhenDestroyed_ = false;
+    bool endProgramWhenClosed_ = false;
 };
 
 }  // namespace tavelloq::platform::gui::win32
