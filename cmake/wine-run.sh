@@ -56,7 +56,9 @@ case "${1:-}" in
     # Neither the server nor Wine's own service processes, which the first
     # program of a server starts and which live as long as it does, may hold
     # the output of a test open: ctest would wait for them to the time-out.
-    # A server that still lingers from the build's test discovery would refuse a second.
+    # A server still up (the build's test discovery, an earlier run that was
+    # stopped) cannot be made persistent: end it first. The prefix is the
+    # build's own, so nothing else runs in it.
     "$wine_server" -k </dev/null >/dev/null 2>&1 || true
     "$wine_server" -w </dev/null >/dev/null 2>&1 || true
     "$wine_server" -p </dev/null >/dev/null 2>&1

@@ -67,6 +67,89 @@ bool IsFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A temporary file that nobody writes any more is left over from a program that
+// was stopped midway. One of this folder counts as left over when the process
+// named in it has ended, or when it has not been written to for an hour: a write
+// has all its bytes at hand when it starts and takes seconds, and a process of
+// that number may be a newer, unrelated one.
+constexpr ULONGLONG AbandonedAfter100ns = 60ull * 60 * 10'000'000;
+
+// The process number in `entry` when it is one of WriteWholeFile's temporary
+// names ("." name "." pid "-" counter ".part"), else 0.
+DWORD OwnerOfTemporaryName(std::wstring_view entry) {
+    constexpr std::wstring_view suffix = L".part";
+    if (entry.size() < 1 + 1 + 1 + 3 + suffix.size() || entry.front() != L'.' ||
+        !entry.ends_with(suffix)) {
+        return 0;
+    }
+    entry.remove_suffix(suffix.size());
+    const std::size_t dash = entry.rfind(L'-');
+    const std::size_t dot = entry.rfind(L'.', dash);
+    if (dash == std::wstring_view::npos || dot == std::wstring_view::npos || dot < 2) {
+        return 0;
+    }
+    const auto isNumber = [](std::wstring_view digits) {
+        return !digits.empty() && digits.size() <= 10 &&
+               digits.find_first_not_of(L"0123456789") == std::wstring_view::npos;
+    };
+    const std::wstring_view pid = entry.substr(dot + 1, dash - dot - 1);
+    if (!isNumber(pid) || !isNumber(entry.substr(dash + 1))) {
+        return 0;
+    }
+    ULONGLONG owner = 0;
+    for (const wchar_t digit : pid) {
+        owner = owner * 10 + static_cast<ULONGLONG>(digit - L'0');
+    }
+    return owner <= MAXDWORD ? static_cast<DWORD>(owner) : 0;
+}
+
+bool ProcessHasEnded(DWORD process) {
+    if (process == GetCurrentProcessId()) {
+        return false;
+    }
+    const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process);
+    if (handle == nullptr) {
+        return GetLastError() == ERROR_INVALID_PARAMETER;  // no process of that number
+    }
+    const bool ended = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(handle);
+    return ended;
+}
+
+ULONGLONG AsNumber(FILETIME time) {
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Removes the temporary files that earlier runs left in `folder` (with its
+// trailing separator; empty: the current folder); only names of the temporary
+// pattern, nothing else.
+void RemoveAbandonedTemporaryFiles(const std::string& folder) {
+    const std::wstring wideFolder = WidePath(folder);
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((wideFolder + L".*.part").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    do {
+        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+            0) {
+            continue;
+        }
+        const DWORD owner = OwnerOfTemporaryName(entry.cFileName);
+        if (owner == 0) {
+            continue;
+        }
+        const ULONGLONG written = AsNumber(entry.ftLastWriteTime);
+        const bool old = AsNumber(now) > written && AsNumber(now) - written > AbandonedAfter100ns;
+        if (old || ProcessHasEnded(owner)) {
+            DeleteFileW((wideFolder + entry.cFileName).c_str());
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+}
+
 }  // namespace
 
 std::string ProgramFolder() {
@@ -112,6 +195,7 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
     if (name.empty()) {
         return false;
     }
+    RemoveAbandonedTemporaryFiles(folder);
     // A temporary file in the target folder, unique per process and call (two
     // tasks writing the same file never share one), with a suffix that no viewer
     // takes for an image; once complete and on disk it replaces the target.

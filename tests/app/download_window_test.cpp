@@ -30,7 +30,7 @@ class DownloadTest : public WindowTest {
         std::set<std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(root_)) {
             if (!entry.is_directory()) {
-                files.insert(fs::relative(entry.path(), root_).string());
+                files.insert(fs::relative(entry.path(), root_).generic_string());
             }
         }
         return files;
@@ -60,7 +60,7 @@ TEST_F(DownloadTest, EveryImageIsSavedAsANumberedFileAndReplacedByTheNextDownloa
     const std::string title = "夏天的海 3";
     site_.AddGallery("3186", title, 3);
     Download("3186");
-    const fs::path folder = SiteFolder() / title;  // a Chinese folder name in UTF-8
+    const fs::path folder = SiteFolder() / Utf8Path(title);  // a Chinese folder name
     EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"1.jpg", "2.jpg", "3.jpg"}));
     for (int page = 1; page <= 3; ++page) {
         EXPECT_EQ(ReadFile(folder / (std::to_string(page) + ".jpg")), site_.ImageOf("3186", page));
@@ -176,7 +176,7 @@ TEST_F(DownloadTest, LongTitleIsCutToTwoHundredBytes) {
     site_.AddGallery("3186", title, 1);
     Download("3186");
     const std::string cut = title.substr(0, 198);  // 66 characters of 3 bytes
-    EXPECT_TRUE(fs::exists(SiteFolder() / cut / "1.jpg"));
+    EXPECT_TRUE(fs::exists(SiteFolder() / Utf8Path(cut) / "1.jpg"));
 }
 
 TEST_F(DownloadTest, EmptyTitleSavesIntoTheSiteFolder) {

@@ -9,6 +9,7 @@
 #include "app/request_headers.h"
 #include "platform/codepage.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/wire_lines.h"
 
 namespace tavelloq::test {
 namespace {
@@ -52,7 +53,8 @@ TEST_F(SiteInputTest, PageAndImageRequestsCarryTheProgramsHeaderLines) {
     ASSERT_EQ(pages.size(), 3u);  // the load, its preview, the list click
     for (const RecordedRequest& request : pages) {
         EXPECT_EQ(request.method, "GET");
-        EXPECT_EQ(HeaderLines(request), pageLines) << request.head;
+        // The page block has no Connection line; WinHTTP adds one by itself.
+        EXPECT_EQ(test_support::CallerLines(request), pageLines) << request.head;
     }
 
     const std::vector<std::string> imageLines = {

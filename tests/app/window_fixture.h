@@ -115,6 +115,12 @@ class WindowTest : public ::testing::Test {
         return {};
     }
 
+    // A path from UTF-8 text, on every system (a plain std::string is taken in the
+    // ANSI code page on Windows).
+    static std::filesystem::path Utf8Path(const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    }
+
     // The window's controls by their names (UTF-8).
     static constexpr char Edit[] = "编辑框_访问地址";
     static constexpr char PreviewButton[] = "按钮_访问预览";

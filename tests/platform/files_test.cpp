@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/platform/process_numbers.h"
 #include "tests/platform/utf8_paths.h"
 
 namespace tavelloq::platform {
@@ -106,6 +107,50 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFileAndRemovesTheTemporaryFile) {
     }
     EXPECT_EQ(CountEntries(), 2);
     EXPECT_EQ(ReadFile(file), "good");
+}
+
+TEST_F(FilesTest, WriteWholeFileRemovesTemporaryFilesThatEarlierRunsLeft) {
+    const std::string ended = test_support::EndedProcessNumber();
+    ASSERT_FALSE(ended.empty());
+    const std::string alive = test_support::ThisProcessNumber();
+
+    const fs::path folder = FromUtf8(folder_);
+    const fs::path other = folder / "other";
+    fs::create_directory(other);
+    const auto make = [](const fs::path& path, bool old) {
+        std::ofstream(path) << "partial";
+        if (old) {
+            fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(2));
+        }
+    };
+    const struct {
+        fs::path path;
+        bool old;
+        bool removed;
+    } files[] = {
+        {folder / (".1.jpg." + ended + "-0.part"), false, true},   // its program has ended
+        {folder / (".7.jpg." + ended + "-12.part"), true, true},   // ended, and old
+        {folder / (".2.jpg." + alive + "-3.part"), false, false},  // a write going on now
+        {folder / (".3.jpg." + alive + "-4.part"), true, true},    // untouched for hours
+        {folder / ".4.jpg.x-1.part", true, false},                 // not the program's pattern
+        {folder / (".5.jpg." + ended + ".part"), true, false},     // no counter
+        {folder / ("5.jpg." + ended + "-1.part"), true, false},    // not hidden
+        {folder / (".6.jpg." + ended + "-1.part.jpg"), true, false},
+        {folder / "notes.part", true, false},
+        {folder / "1.jpg", true, false},
+        {other / (".1.jpg." + ended + "-0.part"), true, false},  // another folder
+    };
+    for (const auto& file : files) {
+        make(file.path, file.old);
+    }
+    fs::create_directory(folder / (".8.jpg." + ended + "-0.part"));  // a folder is no file
+
+    ASSERT_TRUE(WriteWholeFile(JoinPath(folder_, "9.jpg"), "new"));
+    for (const auto& file : files) {
+        EXPECT_EQ(fs::exists(file.path), !file.removed) << file.path;
+    }
+    EXPECT_TRUE(fs::is_directory(folder / (".8.jpg." + ended + "-0.part")));
+    EXPECT_EQ(ReadFile(JoinPath(folder_, "9.jpg")), "new");
 }
 
 TEST(JoinPath, JoinsWithOneSeparatorAndSkipsEmptyPieces) {

@@ -20,6 +20,7 @@ using test_support::LoopbackServer;
 using test_support::Reply;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::UnorderedElementsAre;
 
 constexpr std::string_view DefaultUserAgentLine =
     "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
@@ -78,9 +79,11 @@ TEST_F(WinHttpFetch, WithoutCompletionAnEmptyBlockSetsNothingAndTheObjectsDefaul
     FetchViaWinHttp(server.Url("/a"),
                     {.headers = &headers, .completeHeaders = false, .normaliseCase = false});
     EXPECT_EQ(headers, "");
+    // The object's two defaults, in the order the object likes (tests/platform/posix, windows).
     EXPECT_THAT(CallerLines(server.LastRequest()),
-                ElementsAre("User-Agent: Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)",
-                            "Accept: */*"));
+                UnorderedElementsAre(
+                    "User-Agent: Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)",
+                    "Accept: */*"));
 }
 
 TEST_F(WinHttpFetch, MethodIndexPicksTheVerbAndOutOfRangeMeansGet) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/gui/win32/picture_box.h"
+#include "platform/gui/win32/redraw_batch.h"
 #include "platform/gui/win32/wide_text.h"
 #include "platform/gui/win32/win32_controls.h"
 #include "platform/gui/window_thread.h"
@@ -105,6 +106,7 @@ int ListView::AppendRow() {
             item.mask = LVIF_TEXT;
             item.iItem = ItemCount(list);
             item.pszText = const_cast<wchar_t*>(L"");
+            win32::PauseRedrawForABatch(list);
             return static_cast<int>(
                 SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
         },

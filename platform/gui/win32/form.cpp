@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gui/win32/picture_box.h"
+#include "platform/gui/win32/redraw_batch.h"
 #include "platform/gui/win32/wide_text.h"
 #include "platform/gui/win32/win32_form.h"
 #include "platform/gui/window_thread.h"
@@ -266,6 +267,7 @@ void Win32Form::RunAction(size_t index) const {
 void Win32Form::Forget() {
     window_->window = nullptr;
     for (Control& control : controls_) {
+        ForgetRedrawPause(control.impl->window);
         control.impl->window = nullptr;
     }
 }
@@ -303,6 +305,9 @@ LRESULT CALLBACK Win32Form::Procedure(HWND window, UINT message, WPARAM wParam, 
             }
             return 0;
         }
+        case ResumeRedrawMessage:
+            ResumeRedraw(reinterpret_cast<HWND>(lParam));
+            return 0;
         case WM_CLOSE:
             if (self->endProgramWhenClosed_) {
                 EndProgram();

@@ -1,0 +1,338 @@
+// The request object is Windows' own automation object "WinHttp.WinHttpRequest.5.1",
+// created through COM and driven late-bound by member name. This file checks
+// what the layer promises beyond the object (no line can smuggle in another,
+// no body with GET, http and https only) and converts texts between the
+// program's code page 936 and the object's UTF-16 strings.
+
+#include "platform/http_request.h"
+
+#include <objbase.h>
+#include <windows.h>
+
+#include <winhttp.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/http_settings.h"
+#include "platform/http_text.h"
+#include "platform/windows/com_dispatch.h"
+#include "platform/windows/http_failure.h"
+
+namespace tavelloq::platform {
+namespace {
+
+using windows::ComRef;
+using windows::LateBound;
+using windows::Variant;
+
+constexpr const wchar_t* RequestObjectProgId = L"WinHttp.WinHttpRequest.5.1";
+
+// One entry per InitialiseRequestThread not yet undone, innermost last: whether
+// its CoInitialize succeeded and so needs its CoUninitialize. A thread already
+// in the multithreaded apartment refuses CoInitialize, and uninitialising it
+// anyway would end another owner's initialisation.
+thread_local std::vector<bool> comInitialisations;
+
+bool StartsWithHttpScheme(std::string_view url) {
+    return http::StartsWithIgnoringCase(url, "http://") ||
+           http::StartsWithIgnoringCase(url, "https://");
+}
+
+// Windows gives the header lines only. Wine's object puts the status line
+// first and counts the terminating NUL into the text's length.
+std::string AsDocumentedHeaders(std::string headers) {
+    while (!headers.empty() && headers.back() == '\0') {
+        headers.pop_back();
+    }
+    if (headers.starts_with("HTTP/")) {
+        const auto end = headers.find("\r\n");
+        headers.erase(0, end == std::string::npos ? headers.size() : end + 2);
+    }
+    return headers;
+}
+
+// The Content-Length the response announces, when it announces one and frames
+// its body by it (no Transfer-Encoding).
+std::optional<std::uint64_t> AnnouncedLength(std::string_view headers) {
+    std::optional<std::uint64_t> length;
+    while (!headers.empty()) {
+        const auto end = headers.find("\r\n");
+        const std::string_view line = headers.substr(0, end);
+        headers.remove_prefix(end == std::string_view::npos ? headers.size() : end + 2);
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view name = http::TrimBlanks(line.substr(0, colon));
+        const std::string_view value = http::TrimBlanks(line.substr(colon + 1));
+        if (http::EqualsIgnoringCase(name, "Transfer-Encoding")) {
+            return std::nullopt;
+        }
+        if (http::EqualsIgnoringCase(name, "Content-Length")) {
+            std::uint64_t number = 0;
+            const auto [rest, error] =
+                std::from_chars(value.data(), value.data() + value.size(), number);
+            if (error != std::errc() || rest != value.data() + value.size()) {
+                return std::nullopt;
+            }
+            length = number;
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
+void InitialiseRequestThread() {
+    comInitialisations.push_back(SUCCEEDED(CoInitialize(nullptr)));
+}
+
+void UninitialiseRequestThread() {
+    if (comInitialisations.empty()) {
+        return;
+    }
+    const bool initialised = comInitialisations.back();
+    comInitialisations.pop_back();
+    if (initialised) {
+        CoUninitialize();
+    }
+}
+
+struct HttpRequestObject::State {
+    explicit State(ComRef<IDispatch> dispatch) : object(std::move(dispatch)) {}
+
+    LateBound object;
+    bool opened = false;
+    std::string method;
+
+    int timeoutsMs[4] = {0, 60000, 30000, 30000};  // as set, before the deadline's clamp
+    RequestLimits limits;
+
+    std::string body;
+    std::string headerText;
+    int status = 0;
+    TransferFailure failure;
+
+    void ClearResponse() {
+        std::string().swap(body);
+        headerText.clear();
+        status = 0;
+    }
+
+    // The object's four time-outs: as set, each no longer than the deadline.
+    // The object has no limit of the whole request; this bounds each phase.
+    HRESULT ApplyTimeouts() {
+        Variant values[4];
+        const long long deadline = limits.deadline.count();
+        for (int i = 0; i < 4; ++i) {
+            long long ms = std::max(timeoutsMs[i], 0);
+            if (deadline > 0 && (ms == 0 || ms > deadline)) {
+                ms = deadline;
+            }
+            values[i] = Variant::Integer(static_cast<long>(std::min<long long>(ms, INT_MAX)));
+        }
+        return object.Call(L"SetTimeouts", {&values[0], &values[1], &values[2], &values[3]});
+    }
+
+    // Takes status, headers and body from the object. After a failed Send the
+    // object may still hold the status and headers of a response that was cut
+    // off; when it holds none, everything stays empty.
+    void ReadResponse() {
+        ReadResponseParts();
+        if (status == 0) {
+            ClearResponse();
+        }
+    }
+
+    // Whether the body is shorter than the response announced: the connection
+    // ended early, which Wine's object does not report.
+    bool BodyCutOff() const {
+        if (http::EqualsIgnoringCase(method, "HEAD") || status < 200 || status == 204 ||
+            status == 304) {
+            return false;
+        }
+        const auto announced = AnnouncedLength(headerText);
+        return announced && body.size() < *announced;
+    }
+
+  private:
+    void ReadResponseParts() {
+        Variant number;
+        if (FAILED(object.Get(L"Status", &number))) {
+            return;
+        }
+        status = static_cast<int>(number.AsInteger());
+        Variant text;
+        if (SUCCEEDED(object.Call(L"GetAllResponseHeaders", {}, &text))) {
+            headerText = AsDocumentedHeaders(text.AsText());
+        }
+        Variant bytes;
+        if (SUCCEEDED(object.Get(L"ResponseBody", &bytes))) {
+            body = bytes.AsBytes();
+        }
+    }
+};
+
+HttpRequestObject::HttpRequestObject() = default;
+HttpRequestObject::~HttpRequestObject() = default;
+
+std::unique_ptr<HttpRequestObject> CreateHttpRequestObject() {
+    const HttpSettings* settings = InstalledHttpSettings();
+    if (settings != nullptr && settings->refuseRequestObjects) {
+        return nullptr;
+    }
+    CLSID classId{};
+    if (FAILED(CLSIDFromProgID(RequestObjectProgId, &classId))) {
+        return nullptr;
+    }
+    // Fails by itself (CO_E_NOTINITIALIZED) on a thread without COM.
+    ComRef<IDispatch> dispatch;
+    if (FAILED(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                dispatch.Receive())) ||
+        !dispatch) {
+        return nullptr;
+    }
+    std::unique_ptr<HttpRequestObject> object(new HttpRequestObject());
+    object->state_ = std::make_unique<HttpRequestObject::State>(std::move(dispatch));
+    return object;
+}
+
+void HttpRequestObject::SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) {
+    // The object takes 0 as "no limit" and refuses other values below 0.
+    state_->timeoutsMs[0] = resolveMs;
+    state_->timeoutsMs[1] = connectMs;
+    state_->timeoutsMs[2] = sendMs;
+    state_->timeoutsMs[3] = receiveMs;
+    state_->ApplyTimeouts();
+}
+
+void HttpRequestObject::SetLimits(const RequestLimits& limits) {
+    state_->limits = limits;
+    state_->ApplyTimeouts();
+}
+
+bool HttpRequestObject::SetProxy(int setting, std::string_view proxy) {
+    Variant kind = Variant::Integer(setting);
+    if (setting == ProxySettingDefault || setting == ProxySettingDirect) {
+        return SUCCEEDED(state_->object.Call(L"SetProxy", {&kind}));
+    }
+    http::ProxyChoice unused;
+    if (setting != ProxySettingNamed || !http::ParseProxyList(proxy, &unused)) {
+        return false;
+    }
+    Variant server = Variant::Text(proxy);
+    return SUCCEEDED(state_->object.Call(L"SetProxy", {&kind, &server}));
+}
+
+bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool asynchronous) {
+    State& s = *state_;
+    s.opened = false;
+    s.ClearResponse();
+    if (asynchronous || !http::IsMethodToken(verb) || !StartsWithHttpScheme(url)) {
+        return false;
+    }
+    // Escaped here, so that the object receives plain ASCII whatever its own
+    // escaping options are.
+    Variant method = Variant::Text(verb);
+    Variant address = Variant::Text(http::EscapeUnsafeUrlBytes(url));
+    Variant synchronous = Variant::Boolean(false);
+    if (FAILED(s.object.Call(L"Open", {&method, &address, &synchronous}))) {
+        return false;
+    }
+    s.method = verb;
+    s.opened = true;
+    return true;
+}
+
+bool HttpRequestObject::SetOption(int index, bool value) {
+    Variant which = Variant::Integer(index);
+    Variant setting = Variant::Boolean(value);
+    return SUCCEEDED(state_->object.PutIndexed(L"Option", which, setting));
+}
+
+bool HttpRequestObject::SetRequestHeader(std::string_view name, std::string_view value) {
+    if (!state_->opened || !http::IsAcceptableHeaderName(name) || http::HasLineBreakOrNul(value)) {
+        return false;
+    }
+    const std::string_view trimmedName = http::TrimBlanks(name);
+    if (trimmedName.empty()) {
+        return false;
+    }
+    Variant header = Variant::Text(trimmedName);
+    Variant text = Variant::Text(http::TrimBlanks(value));
+    return SUCCEEDED(state_->object.Call(L"SetRequestHeader", {&header, &text}));
+}
+
+bool HttpRequestObject::Send(std::string_view body) {
+    State& s = *state_;
+    s.ClearResponse();
+    s.failure = {};
+    if (!s.opened) {
+        s.failure = {FailureReason::kOther, "the request is not open"};
+        return false;
+    }
+    // The object's Send blocks until the whole response is in: the thread's
+    // hook is asked once, before it starts.
+    if (!RequestMayKeepWaiting()) {
+        s.failure = {FailureReason::kAborted, "ended by the thread's wait hook"};
+        return false;
+    }
+    // The body always goes out as bytes: a text would be re-encoded by the object.
+    const bool withBody = !http::EqualsIgnoringCase(s.method, "GET") &&
+                          !(http::EqualsIgnoringCase(s.method, "HEAD") && body.empty());
+    HRESULT result;
+    if (withBody) {
+        Variant bytes = Variant::ByteArray(body);
+        if (V_VT(bytes.get()) == VT_EMPTY) {
+            s.failure = {FailureReason::kTooLarge, "no memory for the request body"};
+            return false;
+        }
+        result = s.object.Call(L"Send", {&bytes});
+    } else {
+        result = s.object.Call(L"Send", {});
+    }
+    s.ReadResponse();
+    if (FAILED(result)) {
+        s.failure = windows::FailureOfError(static_cast<std::uint32_t>(result), "WinHTTP");
+        return false;
+    }
+    const std::uint64_t ceiling = s.limits.maxBodyBytes;
+    if (ceiling > 0 && s.body.size() > ceiling) {
+        s.body.resize(static_cast<std::size_t>(ceiling));
+        s.failure = {FailureReason::kTooLarge, "the body passed its ceiling"};
+        return false;
+    }
+    if (s.BodyCutOff()) {
+        s.failure = {FailureReason::kCutOff, "the body ended before its announced length"};
+        return false;
+    }
+    return true;
+}
+
+const TransferFailure& HttpRequestObject::LastFailure() const {
+    return state_->failure;
+}
+
+const std::string& HttpRequestObject::ResponseBody() const {
+    return state_->body;
+}
+
+std::string HttpRequestObject::TakeResponseBody() {
+    return std::exchange(state_->body, std::string());
+}
+
+std::string HttpRequestObject::GetAllResponseHeaders() const {
+    return state_->headerText;
+}
+
+int HttpRequestObject::Status() const {
+    return state_->status;
+}
+
+}  // namespace tavelloq::platform

@@ -1,0 +1,388 @@
+// The handle API is WinINet itself. A Handle owns one HINTERNET; the layer's
+// flags and constants are WinINet's own values. This file checks what the
+// layer promises beyond WinINet (no line of a header block can smuggle in
+// another, no body with GET, unusable names refused) and sets the layer's
+// time limits on every session.
+
+#include "platform/internet.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "platform/http_text.h"
+#include "platform/windows/http_failure.h"
+
+namespace tavelloq::platform::internet {
+
+static_assert(AccessPreconfig == INTERNET_OPEN_TYPE_PRECONFIG);
+static_assert(AccessDirect == INTERNET_OPEN_TYPE_DIRECT);
+static_assert(AccessNamedProxy == INTERNET_OPEN_TYPE_PROXY);
+static_assert(ServiceHttp == INTERNET_SERVICE_HTTP);
+static_assert(QueryRawHeadersCrlf == HTTP_QUERY_RAW_HEADERS_CRLF);
+static_assert(FlagReload == INTERNET_FLAG_RELOAD);
+static_assert(FlagNeedFile == INTERNET_FLAG_NEED_FILE);
+static_assert(FlagNoCookies == INTERNET_FLAG_NO_COOKIES);
+static_assert(FlagNoAutoRedirect == INTERNET_FLAG_NO_AUTO_REDIRECT);
+static_assert(FlagSecure == INTERNET_FLAG_SECURE);
+static_assert(FlagIgnoreRedirectToHttps == INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
+
+// One WinINet handle and the handle it was opened under. WinINet ends a
+// parent's children with it; the layer lets a child outlive its parent, so a
+// parent is closed when the last handle under it is gone.
+struct InternetNode {
+    InternetNode(HINTERNET h, std::shared_ptr<InternetNode> p) : handle(h), parent(std::move(p)) {}
+    ~InternetNode() { InternetCloseHandle(handle); }
+    InternetNode(const InternetNode&) = delete;
+    InternetNode& operator=(const InternetNode&) = delete;
+
+    HINTERNET handle;
+    std::shared_ptr<InternetNode> parent;
+};
+
+struct Handle {
+    enum class Kind { kSession, kConnection, kRequest };
+
+    Handle(Kind k, HINTERNET h, std::shared_ptr<InternetNode> parent = nullptr)
+        : kind(k), node(std::make_shared<InternetNode>(h, std::move(parent))) {}
+
+    HINTERNET internet() const { return node->handle; }
+
+    Kind kind;
+    std::shared_ptr<InternetNode> node;
+    // Requests: the verb, which decides whether a body goes out; whether a
+    // response arrived; the body length it announced and what has been read.
+    std::string verb;
+    bool responded = false;
+    std::optional<std::uint64_t> announcedLength;
+    std::uint64_t bytesRead = 0;
+    RequestLimits limits;
+    std::chrono::steady_clock::time_point deadline{};  // of the transfer under way; {}: none
+    TransferFailure failure;
+};
+
+namespace {
+
+bool IsUsableHost(std::string_view host) {
+    return !host.empty() && !http::HasLineBreakOrNul(host) &&
+           host.find_first_of(" \t/?#@\\") == std::string_view::npos;
+}
+
+// A C string for an optional argument: null when it was left out.
+const char* OrNull(const std::optional<std::string>& text) {
+    return text ? text->c_str() : nullptr;
+}
+std::optional<std::string> Copy(std::optional<std::string_view> text) {
+    return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
+}
+
+bool SetTimeLimit(HINTERNET handle, DWORD option, long ms) {
+    DWORD value = static_cast<DWORD>(ms);
+    return InternetSetOptionA(handle, option, &value, sizeof value) != FALSE;
+}
+
+// The block rebuilt from its acceptable lines, each ended by CR LF: WinINet
+// itself would also break lines at a lone LF.
+std::string CleanHeaderBlock(std::string_view block) {
+    const http::HeaderFields fields = http::ParseHeaderBlock(block);
+    std::string clean;
+    for (const auto& [name, value] : fields.Fields()) {
+        clean += name;
+        clean += value.empty() ? ":" : ": ";
+        clean += value;
+        clean += "\r\n";
+    }
+    return clean;
+}
+
+// A header of the response as text, or nothing when it has none.
+std::optional<std::string> QueryHeader(HINTERNET request, DWORD level) {
+    std::string value(64, '\0');
+    for (;;) {
+        DWORD length = static_cast<DWORD>(value.size());
+        if (HttpQueryInfoA(request, level, value.data(), &length, nullptr)) {
+            value.resize(length);
+            return value;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length <= value.size()) {
+            return std::nullopt;
+        }
+        value.resize(length);
+    }
+}
+
+// The Content-Length of a response whose body it frames: not for HEAD, 1xx,
+// 204 and 304, nor with a Transfer-Encoding.
+std::optional<std::uint64_t> AnnouncedBodyLength(HINTERNET request, std::string_view verb) {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (http::EqualsIgnoringCase(verb, "HEAD") ||
+        !HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                        nullptr) ||
+        status < 200 || status == 204 || status == 304 ||
+        QueryHeader(request, HTTP_QUERY_TRANSFER_ENCODING)) {
+        return std::nullopt;
+    }
+    const auto text = QueryHeader(request, HTTP_QUERY_CONTENT_LENGTH);
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::string_view digits = http::TrimBlanks(*text);
+    std::uint64_t length = 0;
+    const auto [rest, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), length);
+    if (error != std::errc() || rest != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return length;
+}
+
+// Records why the transfer failed, from WinINet's last error.
+bool FailWithLastError(Handle* request) {
+    const DWORD error = GetLastError();
+    request->failure = windows::FailureOfError(error, "WinINet");
+    SetLastError(error);
+    return false;
+}
+
+bool Fail(Handle* request, FailureReason reason, const char* message, DWORD error) {
+    request->failure = {reason, message};
+    SetLastError(error);
+    return false;
+}
+
+// Asks the thread's hook and the deadline whether the transfer may go on.
+// WinINet blocks in each call: they are asked before each one.
+bool MayGoOn(Handle* request) {
+    if (!RequestMayKeepWaiting()) {
+        return Fail(request, FailureReason::kAborted, "ended by the thread's wait hook",
+                    ERROR_INTERNET_OPERATION_CANCELLED);
+    }
+    if (request->deadline != std::chrono::steady_clock::time_point{} &&
+        std::chrono::steady_clock::now() >= request->deadline) {
+        return Fail(request, FailureReason::kTimedOut, "the request's deadline passed",
+                    ERROR_INTERNET_TIMEOUT);
+    }
+    return true;
+}
+
+bool IsRequest(const Handle* handle) {
+    return handle != nullptr && handle->kind == Handle::Kind::kRequest;
+}
+
+}  // namespace
+
+Handle* OpenSession(std::string_view agent, int accessType,
+                    std::optional<std::string_view> proxyName,
+                    std::optional<std::string_view> proxyBypass, std::uint32_t flags) {
+    if (http::HasLineBreakOrNul(agent)) {
+        return nullptr;
+    }
+    if (accessType == AccessNamedProxy) {
+        http::ProxyChoice unused;
+        if (!proxyName || !http::ParseProxyList(*proxyName, &unused) ||
+            (proxyBypass && http::HasLineBreakOrNul(*proxyBypass))) {
+            return nullptr;
+        }
+    } else if (accessType != AccessDirect && accessType != AccessPreconfig) {
+        return nullptr;
+    }
+    const std::string agentText(agent);
+    const auto proxy = accessType == AccessNamedProxy ? Copy(proxyName) : std::nullopt;
+    const auto bypass = accessType == AccessNamedProxy ? Copy(proxyBypass) : std::nullopt;
+    HINTERNET session = InternetOpenA(agentText.c_str(), static_cast<DWORD>(accessType),
+                                      OrNull(proxy), OrNull(bypass), static_cast<DWORD>(flags));
+    if (session == nullptr) {
+        return nullptr;
+    }
+    auto handle = std::make_unique<Handle>(Handle::Kind::kSession, session);
+    // Connections and requests inherit these from the session.
+    if (!SetTimeLimit(session, INTERNET_OPTION_CONNECT_TIMEOUT, DefaultConnectTimeoutMs) ||
+        !SetTimeLimit(session, INTERNET_OPTION_SEND_TIMEOUT, DefaultSendTimeoutMs) ||
+        !SetTimeLimit(session, INTERNET_OPTION_RECEIVE_TIMEOUT, DefaultReceiveTimeoutMs)) {
+        return nullptr;
+    }
+    return handle.release();
+}
+
+Handle* Connect(Handle* session, std::string_view host, int port,
+                std::optional<std::string_view> user, std::optional<std::string_view> password,
+                int service, std::uint32_t flags, std::uintptr_t context) {
+    if (session == nullptr || session->kind != Handle::Kind::kSession || service != ServiceHttp ||
+        !IsUsableHost(host) || port < 0 || port > 65535 ||
+        (user && http::HasLineBreakOrNul(*user)) ||
+        (password && http::HasLineBreakOrNul(*password))) {
+        return nullptr;
+    }
+    const std::string hostText(host);
+    const auto userText = Copy(user);
+    const auto passwordText = Copy(password);
+    HINTERNET connection = InternetConnectA(
+        session->internet(), hostText.c_str(), static_cast<INTERNET_PORT>(port), OrNull(userText),
+        OrNull(passwordText), static_cast<DWORD>(service), static_cast<DWORD>(flags), context);
+    if (connection == nullptr) {
+        return nullptr;
+    }
+    return new Handle(Handle::Kind::kConnection, connection, session->node);
+}
+
+Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view path,
+                    std::string_view version, std::optional<std::string_view> referrer,
+                    std::uint32_t flags, std::uintptr_t context) {
+    if (connection == nullptr || connection->kind != Handle::Kind::kConnection) {
+        return nullptr;
+    }
+    if (verb.empty()) {
+        verb = "GET";
+    }
+    if (!http::IsMethodToken(verb) || http::HasLineBreakOrNul(path) ||
+        (referrer && http::HasLineBreakOrNul(*referrer))) {
+        return nullptr;
+    }
+    const std::string verbText(verb);
+    const std::string pathText = http::EscapeUnsafeUrlBytes(
+        path.starts_with("/") ? std::string(path) : "/" + std::string(path));
+    const char* versionText = version == "HTTP/1.0" ? "HTTP/1.0" : "HTTP/1.1";
+    const auto referrerText = Copy(referrer);
+    HINTERNET request =
+        HttpOpenRequestA(connection->internet(), verbText.c_str(), pathText.c_str(), versionText,
+                         OrNull(referrerText), nullptr, static_cast<DWORD>(flags), context);
+    if (request == nullptr) {
+        return nullptr;
+    }
+    auto handle = std::make_unique<Handle>(Handle::Kind::kRequest, request, connection->node);
+    handle->verb = verbText;
+    return handle.release();
+}
+
+bool SetRequestLimits(Handle* request, const RequestLimits& limits) {
+    if (!IsRequest(request)) {
+        return false;
+    }
+    request->limits = limits;
+    // Each of WinINet's time-outs no longer than the whole request may take.
+    const long long deadline = limits.deadline.count();
+    if (deadline > 0) {
+        for (const auto& [option, ms] :
+             {std::pair{INTERNET_OPTION_CONNECT_TIMEOUT, DefaultConnectTimeoutMs},
+              std::pair{INTERNET_OPTION_SEND_TIMEOUT, DefaultSendTimeoutMs},
+              std::pair{INTERNET_OPTION_RECEIVE_TIMEOUT, DefaultReceiveTimeoutMs}}) {
+            SetTimeLimit(request->internet(), option,
+                         static_cast<long>(std::min<long long>(ms, deadline)));
+        }
+    }
+    return true;
+}
+
+TransferFailure LastFailure(const Handle* request) {
+    return IsRequest(request) ? request->failure : TransferFailure{};
+}
+
+bool SendRequest(Handle* request, std::string_view headers, std::string_view body) {
+    if (!IsRequest(request) || body.size() > MAXDWORD) {
+        return false;
+    }
+    const bool withBody = !http::EqualsIgnoringCase(request->verb, "GET") &&
+                          !(http::EqualsIgnoringCase(request->verb, "HEAD") && body.empty());
+    const std::string block = CleanHeaderBlock(headers);
+    if (block.size() > MAXDWORD) {
+        return false;
+    }
+    // WinINet takes the body as a writable pointer but does not write to it.
+    void* bodyData = withBody && !body.empty() ? const_cast<char*>(body.data()) : nullptr;
+    const DWORD bodyLength = withBody ? static_cast<DWORD>(body.size()) : 0;
+    request->responded = false;
+    request->announcedLength.reset();
+    request->bytesRead = 0;
+    request->failure = {};
+    request->deadline = request->limits.deadline.count() > 0
+                            ? std::chrono::steady_clock::now() + request->limits.deadline
+                            : std::chrono::steady_clock::time_point{};
+    if (!MayGoOn(request)) {
+        return false;
+    }
+    if (!HttpSendRequestA(request->internet(), block.empty() ? nullptr : block.c_str(),
+                          static_cast<DWORD>(block.size()), bodyData, bodyLength)) {
+        return FailWithLastError(request);
+    }
+    request->responded = true;
+    request->announcedLength = AnnouncedBodyLength(request->internet(), request->verb);
+    return true;
+}
+
+bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32_t* read) {
+    if (read == nullptr) {
+        return false;
+    }
+    *read = 0;
+    if (!IsRequest(request) || (buffer == nullptr && size > 0)) {
+        return false;
+    }
+    // Without a response there is nothing to read (WinINet under Wine reads
+    // an empty body from a request whose send failed).
+    if (!request->responded) {
+        SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+        return false;
+    }
+    if (request->failure.reason != FailureReason::kNone || !MayGoOn(request)) {
+        return false;  // a failed transfer stays failed
+    }
+    const std::uint64_t ceiling = request->limits.maxBodyBytes;
+    if (ceiling > 0 && request->announcedLength && *request->announcedLength > ceiling) {
+        return Fail(request, FailureReason::kTooLarge, "the announced body passes its ceiling",
+                    ERROR_NOT_ENOUGH_MEMORY);
+    }
+    DWORD count = 0;
+    if (!InternetReadFile(request->internet(), buffer, size, &count)) {
+        return FailWithLastError(request);
+    }
+    if (ceiling > 0 && request->bytesRead + count > ceiling) {
+        return Fail(request, FailureReason::kTooLarge, "the body passed its ceiling",
+                    ERROR_NOT_ENOUGH_MEMORY);
+    }
+    request->bytesRead += count;
+    // The end of the data before the announced length: the connection ended
+    // early, which WinINet under Wine reports as a normal end.
+    if (count == 0 && size > 0 && request->announcedLength &&
+        request->bytesRead < *request->announcedLength) {
+        return Fail(request, FailureReason::kCutOff, "the body ended before its announced length",
+                    ERROR_INTERNET_CONNECTION_ABORTED);
+    }
+    *read = count;
+    return true;
+}
+
+bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32_t* length,
+                       std::uint32_t* index) {
+    // The layer offers the raw headers of a response that arrived, nothing else.
+    if (!IsRequest(request) || length == nullptr || infoLevel != QueryRawHeadersCrlf ||
+        !request->responded) {
+        return false;
+    }
+    DWORD size = *length;
+    DWORD position = index != nullptr ? *index : 0;
+    const BOOL ok = HttpQueryInfoA(request->internet(), static_cast<DWORD>(infoLevel), buffer,
+                                   &size, index != nullptr ? &position : nullptr);
+    if (ok || GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        *length = size;
+    }
+    if (ok && index != nullptr) {
+        *index = position;
+    }
+    return ok != FALSE;
+}
+
+bool CloseHandle(Handle* handle) {
+    if (handle == nullptr) {
+        return false;
+    }
+    delete handle;
+    return true;
+}
+
+}  // namespace tavelloq::platform::internet
