@@ -10,8 +10,9 @@ namespace tavelloq {
 Text FetchGalleryPage(const GalleryUi& ui, std::string_view address, int* status) {
     Text headers = PageRequestHeaders(ui.GalleryPageBase);
     *status = 0;
-    const Bytes body = FetchViaWinHttp(address, {.headers = &headers, .status = status});
-    return Utf8ToAnsi(TextOfBytes(body));
+    // The body moves into the conversion: a large page is held as bytes and as text
+    // once each, not copied on the way.
+    return Utf8PageToAnsi(FetchViaWinHttp(address, {.headers = &headers, .status = status}));
 }
 
 Bytes FetchGalleryImage(const GalleryUi& ui, std::string_view address) {

@@ -41,6 +41,7 @@ int RunChildMode(int argc, char** argv);
 //   /length/N   N pattern bytes with a Content-Length
 //   /chunked/N  N pattern bytes, chunked
 //   /small/I    kSmallBodyBytes pattern bytes with a Content-Length
+//   /file/PATH, /file-chunked/PATH   the file at the absolute PATH, either way
 // and honours "Connection: close".
 struct BodyServer {
     pid_t pid = -1;
@@ -49,6 +50,9 @@ struct BodyServer {
     void Stop();
 };
 BodyServer StartBodyServer();
+// The same server in this process, for measuring by hand (`tavelloq_bench --child serve`):
+// prints its port and serves until killed.
+int ServeInForeground();
 inline constexpr std::size_t kSmallBodyBytes = 10 * 1024;
 
 // ---- texts -------------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include "platform/codepage.h"
 #include "tests/support/loopback_server.h"
 #include "text/encoding.h"
+#include "text/text_cut.h"
+#include "text/text_ops.h"
 #include "web/fetch_winhttp.h"
 #include "web/fetch_wininet.h"
 
@@ -55,14 +57,20 @@ bool ReadFile(const char* path, std::string* out) {
     return done == out->size();
 }
 
+// The routines with their deadline and body ceiling lifted: the bench fetches bodies far
+// larger than a gallery page or image.
 Bytes Fetch(const std::string& routine, const std::string& url) {
     Text headers;
     if (routine == "winhttp") {
         int status = 0;
-        Bytes body = FetchViaWinHttp(url, {.headers = &headers, .status = &status});
-        return status == 200 ? body : Bytes();
+        Bytes body = FetchViaWinHttp(url, {.headers = &headers,
+                                           .status = &status,
+                                           .deadline = std::chrono::milliseconds(0),
+                                           .maxBodyBytes = 0});
+        return status == 200 ? std::move(body) : Bytes();
     }
-    return FetchViaWinInet(url, {.headers = &headers});
+    return FetchViaWinInet(
+        url, {.headers = &headers, .deadline = std::chrono::milliseconds(0), .maxBodyBytes = 0});
 }
 
 // fetch ROUTINE URL SIZE
@@ -208,6 +216,33 @@ int PageChild(char** args) {
     return page.empty() && !body.empty() ? 1 : 0;
 }
 
+// gallery URL TITLE COUNT IMAGE: the gallery page path of the program with the page
+// ceiling lifted: the page through FetchViaWinHttp, converted as FetchGalleryPage does
+// (Utf8PageToAnsi), then title, image count and image address cut out as LoadGallery
+// and ImageUrlOfPage do. Checks the three against what the page was written with.
+int GalleryChild(char** args) {
+    const auto started = Clock::now();
+    Text headers;
+    int status = 0;
+    const Text page =
+        Utf8PageToAnsi(FetchViaWinHttp(args[0], {.headers = &headers,
+                                                 .status = &status,
+                                                 .deadline = std::chrono::milliseconds(0),
+                                                 .maxBodyBytes = 0}));
+    const Text title = TextBetween(page, "<h1>", "</h1>", {.caseSensitive = true});
+    const Text count = TextBetween(page, platform::Utf8ToGbk("<p>图片数量： "),
+                                   platform::Utf8ToGbk("张</p>"), {.caseSensitive = true});
+    const Text image =
+        TextBetween(page, "<img src=\"http://img.example/", "\" alt=\"" + Left(title, 8));
+    Report(std::to_string(SecondsSince(started)) + " " + std::to_string(page.size()));
+    if (status != 200 || title != platform::Utf8ToGbk(args[1]) || count != args[2] ||
+        image != args[3]) {
+        std::fprintf(stderr, "gallery: status %d, title, count or image address wrong\n", status);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunChildMode(int argc, char** argv) {
@@ -230,8 +265,14 @@ int RunChildMode(int argc, char** argv) {
     if (mode == "iconv" && count == 3) {
         return IconvChild(args);
     }
+    if (mode == "gallery" && count == 4) {
+        return GalleryChild(args);
+    }
     if (mode == "page" && count == 1) {
         return PageChild(args);
+    }
+    if (mode == "serve") {
+        return ServeInForeground();
     }
     if (mode == "idle") {
         Report("0");

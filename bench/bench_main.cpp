@@ -5,7 +5,7 @@
 //
 // usage: tavelloq_bench [--full] [--rounds N] [--sizes MB,...] [--count N]
 //                       [--cp-sizes MB,...] [--page-sizes MB,...] [--thp on,off]
-//                       [--only web,many,cp,page]
+//                       [--only web,many,cp,page,gallery]
 // The defaults run in a few minutes; --full takes the sizes of the goals
 // (bodies of 1, 10, 100 and 1000 MB, conversions of 10 and 100 MB, pages of 100 and
 // 1000 MB, 5 rounds).
@@ -94,7 +94,7 @@ bool ParseSettings(int argc, char** argv, Settings* settings) {
                          "usage: tavelloq_bench [--full] [--rounds N] [--sizes MB,...] "
                          "[--count N]\n"
                          "       [--cp-sizes MB,...] [--page-sizes MB,...] [--thp on,off] "
-                         "[--only web,many,cp,page]\n");
+                         "[--only web,many,cp,page,gallery]\n");
             return false;
         }
     }
@@ -416,6 +416,75 @@ void RunPages(const Settings& settings, const std::string& folder, long idleKb) 
     }
 }
 
+// ---- peak memory of the gallery page path --------------------------------------------------
+
+// A gallery page of about `size` UTF-8 bytes: title, image count, a body of mixed text, the
+// image tag at the end (so that cutting its address reads the whole page).
+void WriteGalleryPage(const std::string& path, std::size_t size) {
+    const std::string block = platform::GbkToUtf8(MixedGbkText(std::size_t{10} << 20));
+    std::ofstream file(path, std::ios::binary);
+    file << "<html><head><title>测试图集 第1页</title></head><body><h1>测试图集</h1>"
+            "<p>图片数量： 36张</p><div>";
+    for (std::size_t written = 0; written < size;) {
+        std::size_t count = std::min(block.size(), size - written);
+        while (count < block.size() && count > 0 &&
+               static_cast<unsigned char>(block[count]) >= 0x80) {
+            --count;  // end on a character boundary
+        }
+        if (count == 0) {
+            break;
+        }
+        file.write(block.data(), static_cast<std::streamsize>(count));
+        written += count;
+    }
+    file << "</div><img src=\"http://img.example/a/3186/1.jpg\" alt=\"测试图集\"></body></html>";
+}
+
+void RunGallery(const Settings& settings, const std::string& folder, long idleKb) {
+    std::printf(
+        "\n### Peak memory of the gallery page path\n\n"
+        "The child runs the program's page path with the page ceiling lifted: FetchViaWinHttp "
+        "from a loopback server, the conversion of FetchGalleryPage (Utf8PageToAnsi), then "
+        "title, count and image address cut out. Peak: ru_maxrss minus an idle child of this "
+        "program, over the page's size; time: fork+exec to the cut values, median (min–max) "
+        "of %d rounds.\n\n| page | framing | peak MiB | peak / page | time |\n"
+        "|---|---|---|---|---|\n",
+        settings.rounds);
+    BodyServer server = StartBodyServer();
+    if (server.port <= 0) {
+        std::fprintf(stderr, "the body server did not start\n");
+        AllOk = false;
+        return;
+    }
+    for (const long megabytes : settings.pageSizesMb) {
+        const std::size_t size = static_cast<std::size_t>(megabytes) * 1000 * 1000;
+        const std::string path = folder + "/gallery-" + std::to_string(megabytes) + ".html";
+        WriteGalleryPage(path, size);
+        for (const char* framing : {"file", "file-chunked"}) {
+            // Appended piece by piece: GCC 12 at -O3 takes "/" + std::string() for an
+            // overlapping copy (a false -Wrestrict).
+            std::string route = "/";
+            route += framing;
+            route += path;
+            const std::string url = server.Url(route);
+            Side gallery;
+            for (int round = 0; round < settings.rounds; ++round) {
+                gallery.Add(RunChild(
+                    {SelfPath(), "--child", "gallery", url, "测试图集", "36", "a/3186/1.jpg"}));
+            }
+            const double peak = (gallery.maxRssKb - idleKb) * 1024.0;
+            std::printf("| %ld MB | %s | %.1f | **%.2f** | %s |\n", megabytes,
+                        std::string(framing) == "file" ? "Content-Length" : "chunked", peak / kMiB,
+                        peak / static_cast<double>(size),
+                        Seconds(StatsOf(gallery.seconds)).c_str());
+            std::fflush(stdout);
+            Check(gallery, "the gallery page path");
+        }
+        unlink(path.c_str());
+    }
+    server.Stop();
+}
+
 }  // namespace
 }  // namespace tavelloq::bench
 
@@ -458,6 +527,9 @@ int main(int argc, char** argv) {
     }
     if (settings.Runs("page")) {
         RunPages(settings, folder, idle.maxRssKb);
+    }
+    if (settings.Runs("gallery")) {
+        RunGallery(settings, folder, idle.maxRssKb);
     }
     unlink((std::string(folder) + "/small-urls.curlrc").c_str());
     rmdir(folder);

@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -54,8 +58,49 @@ void SendPattern(test_support::Exchange& exchange, std::size_t length, bool chun
     }
 }
 
+// /file/PATH (PATH absolute): that file, with a Content-Length; /file-chunked/PATH: chunked.
+bool ServeFile(test_support::Exchange& exchange, const std::string& path) {
+    const bool chunked = path.rfind("/file-chunked/", 0) == 0;
+    if (!chunked && path.rfind("/file/", 0) != 0) {
+        return false;
+    }
+    const std::string name = path.substr(path.find('/', 1));
+    const int fd = open(name.c_str(), O_RDONLY);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        exchange.Send(test_support::Response(404));
+        return true;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* mapped = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+    close(fd);
+    const std::string_view bytes(static_cast<const char*>(mapped), mapped ? size : 0);
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n";
+    head += chunked ? "Transfer-Encoding: chunked\r\n"
+                    : "Content-Length: " + std::to_string(bytes.size()) + "\r\n";
+    head += "\r\n";
+    bool ok = exchange.WriteRaw(head);
+    for (std::size_t offset = 0; ok && offset < bytes.size(); offset += kPieceBytes) {
+        const std::string_view piece = bytes.substr(offset, kPieceBytes);
+        char frame[32];
+        std::snprintf(frame, sizeof frame, "%zx\r\n", piece.size());
+        ok = (!chunked || exchange.WriteRaw(frame)) && exchange.WriteRaw(piece) &&
+             (!chunked || exchange.WriteRaw("\r\n"));
+    }
+    if (ok && chunked) {
+        exchange.WriteRaw("0\r\n\r\n");
+    }
+    if (mapped != nullptr) {
+        munmap(mapped, size);
+    }
+    return true;
+}
+
 void Serve(test_support::Exchange& exchange) {
     const std::string path = exchange.request.Path();
+    if (ServeFile(exchange, path)) {
+        return;
+    }
     const auto number = [&](std::size_t prefix) {
         return static_cast<std::size_t>(std::strtoull(path.c_str() + prefix, nullptr, 10));
     };
@@ -92,6 +137,17 @@ void BodyServer::Stop() {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         pid = -1;
+    }
+}
+
+int ServeInForeground() {
+    PatternPeriod();
+    test_support::LoopbackServer loopback;
+    loopback.Fallback(Serve);
+    std::printf("%d\n", loopback.Port());
+    std::fflush(stdout);
+    for (;;) {
+        pause();
     }
 }
 

@@ -12,9 +12,10 @@ namespace {
 constexpr std::size_t SmallBodyBytes = 64 * 1024;
 constexpr std::size_t FirstBlockBytes = 256 * 1024;
 constexpr std::size_t LargestBlockBytes = 4u << 20;  // the most a join holds beyond the body
-// A reserved room this large is faulted in ahead of the writer (below it a
-// thread costs more than the faults it saves).
-constexpr std::size_t WarmedBytes = 8u << 20;
+// A reserved room this large is faulted in before the writer gets there (the
+// backend decides how: a small room at once, a large one on a thread); below it
+// the faults cost less than asking for them.
+constexpr std::size_t WarmedBytes = 256u << 10;
 
 }  // namespace
 

@@ -57,10 +57,12 @@ class BodyBuffer {
     std::unique_ptr<class PageWarmer> warmer_;  // for a large reserved room
 };
 
-// Faults in the pages of a large buffer on a thread of its own, a little ahead
-// of the bytes written so far, so that the thread writing there finds them
-// ready instead of stopping at each fresh page. Provided by each backend (it
-// may do nothing); it ends, at the latest, when it is destroyed.
+// Faults in the pages of a large buffer before the bytes get there, so that the
+// thread writing there finds them ready instead of stopping at each fresh page:
+// a buffer of a few MB at once, in one call (far cheaper than a fault per page),
+// a larger one on a thread of its own, a little ahead of the bytes written so
+// far. Provided by each backend (it may do nothing); it ends, at the latest,
+// when it is destroyed.
 class PageWarmer {
   public:
     PageWarmer(char* begin, std::size_t bytes, const std::atomic<std::size_t>* written);

@@ -49,6 +49,14 @@ Text Utf8ToAnsi(std::string_view text) {
     return ansi;
 }
 
+Text Utf8PageToAnsi(Bytes page) {
+    CutAtNul(&page);
+    Text ansi = platform::Utf8ToGbk(page);
+    Bytes().swap(page);
+    CutAtNul(&ansi);
+    return ansi;
+}
+
 Bytes CodePageToUtf16(std::string_view text, int codePage) {
     Bytes wide;
     if (!platform::MultiByteToUtf16Le(codePage, UpToNul(text), &wide))

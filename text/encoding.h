@@ -12,6 +12,12 @@ namespace tavelloq {
 // UTF-8 bytes (up to the first NUL) to code page 936.
 Text Utf8ToAnsi(std::string_view text);
 
+// A downloaded page as program text: Utf8ToAnsi(TextOfBytes(page)), without the
+// copy that TextOfBytes makes. The page is cut at its first NUL in place and
+// released before the text is returned, so a page costs its bytes and its text
+// once each, never more.
+Text Utf8PageToAnsi(Bytes page);
+
 // `text` (up to its first NUL) in `codePage` to UTF-16LE units with a terminating
 // NUL unit; empty Bytes for a code page the converter does not know.
 Bytes CodePageToUtf16(std::string_view text, int codePage = CodePageUtf8);

@@ -148,8 +148,10 @@ std::uint64_t AnnouncedBodyLength(net::Handle* request) {
 // announced length and the ceiling only size the buffer up front.
 Bytes ReadBody(net::Handle* request, std::uint64_t announcedLength, std::uint64_t ceiling) {
     platform::BodyBuffer body(announcedLength, ceiling);
+    // One buffer for all reads, not zeroed: only the bytes a read delivers are used
+    // (zeroing 1024 bytes per read cost a tenth of a large body's time).
+    std::array<char, ReadPieceSize> piece;
     for (;;) {
-        std::array<char, ReadPieceSize> piece{};
         std::uint32_t count = 0;
         const bool read = net::ReadResponse(request, piece.data(), ReadPieceSize, &count);
         if (count == 0) {

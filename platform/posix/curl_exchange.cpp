@@ -16,10 +16,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long CurlBufferBytes = 64 * 1024;  // curl's receive buffer
+// curl's receive buffer: a fast sender fills it in one read, so a large body
+// takes a quarter of the reads and callbacks of curl's own 64 KB.
+constexpr long CurlBufferBytes = 256 * 1024;
 // Body bytes held for a piecewise reader: room reserved once, so that the held
-// bytes are never moved to a larger buffer, and a few of curl's pieces.
-constexpr std::size_t HeldBodyBytes = 256 * 1024;
+// bytes are never moved to a larger buffer, and a few of curl's pieces (a piece
+// that does not fit pauses the transfer, and curl then keeps a copy of it).
+constexpr std::size_t HeldBodyBytes = 4 * CurlBufferBytes;
 // The hook is called at least every RequestWaitSlice: the waits between calls
 // are half of it, so that the work of a transfer step fits in the other half.
 constexpr auto PollSlice = RequestWaitSlice / 2;
@@ -222,8 +225,9 @@ class Exchange::Hop {
     bool headersDone_ = false;
     std::string held_;  // body bytes not yet read, from readFrom_ on
     std::size_t readFrom_ = 0;
-    BodyBuffer* sink_ = nullptr;   // while set, the body goes straight there
-    std::uint64_t bodyBytes_ = 0;  // accepted so far
+    BodyBuffer* sink_ = nullptr;         // while set, the body goes straight there
+    std::unique_ptr<BodyBuffer> whole_;  // the body of a plan that takes it whole
+    std::uint64_t bodyBytes_ = 0;        // accepted so far
     bool paused_ = false;
     bool connected_ = false;  // until then the connect time-out governs
     bool done_ = false;
@@ -413,17 +417,31 @@ void Exchange::Hop::EndOfHeaders() {
         done_ = true;
         return;
     }
-    const std::uint64_t ceiling = plan_.limits.maxBodyBytes;
-    if (ceiling == 0 || status_ == 204 || status_ == 304) {
+    if (status_ == 204 || status_ == 304) {
         return;
     }
+    const std::uint64_t ceiling = plan_.limits.maxBodyBytes;
+    std::uint64_t announced = 0;
+    bool chunked = false;
     for (const std::string& line : headerLines_) {
-        if (const auto length = ContentLengthOfLine(line); length && *length > ceiling) {
-            Stop(FailureReason::kTooLarge, "the response announces " + std::to_string(*length) +
-                                               " body bytes, more than the limit of " +
-                                               std::to_string(ceiling));
-            return;
+        if (const auto length = ContentLengthOfLine(line)) {
+            if (ceiling != 0 && *length > ceiling) {
+                Stop(FailureReason::kTooLarge, "the response announces " + std::to_string(*length) +
+                                                   " body bytes, more than the limit of " +
+                                                   std::to_string(ceiling));
+                return;
+            }
+            announced = *length;
+        } else if (http::StartsWithIgnoringCase(line, "Transfer-Encoding:")) {
+            chunked = true;  // the length, if any, is not the body's
         }
+    }
+    // A body taken whole gets its room now, before its first byte, so that the
+    // pages of a large one are faulted in ahead of it from the start. Not the
+    // body of a redirect about to be followed: it is dropped.
+    if (plan_.bodyWhole && !(plan_.followRedirects && IsFollowedRedirect(status_))) {
+        whole_ = std::make_unique<BodyBuffer>(chunked ? 0 : announced, ceiling);
+        sink_ = whole_.get();
     }
 }
 
@@ -599,20 +617,25 @@ std::size_t Exchange::Hop::Read(char* out, std::size_t size) {
 }
 
 std::string Exchange::Hop::ReadAll() {
-    const curl_off_t length = ContentLength();
     try {
-        BodyBuffer body(length > 0 ? static_cast<std::uint64_t>(length) : 0,
-                        plan_.limits.maxBodyBytes);
-        body.Append(std::string_view(held_).substr(readFrom_));
+        if (!whole_) {  // a plan that reads in pieces, or a redirect not followed
+            const curl_off_t length = ContentLength();
+            whole_ = std::make_unique<BodyBuffer>(
+                length > 0 ? static_cast<std::uint64_t>(length) : 0, plan_.limits.maxBodyBytes);
+        }
+        whole_->Append(std::string_view(held_).substr(readFrom_));
         std::string().swap(held_);
         readFrom_ = 0;
-        sink_ = &body;
+        sink_ = whole_.get();
         Resume();
         DriveUntil([] { return false; });
         sink_ = nullptr;
-        return body.Take();
+        std::string body = whole_->Take();
+        whole_.reset();
+        return body;
     } catch (const std::bad_alloc&) {
         sink_ = nullptr;
+        whole_.reset();
         Stop(FailureReason::kTooLarge, "out of memory for the body");
         return {};
     }

@@ -43,6 +43,10 @@ struct RequestPlan {
     bool followHttpToHttps = true;  // https to http is never followed
     int maxRedirects = 10;          // one more is a failure
     bool http10 = false;            // HTTP/1.0 instead of HTTP/1.1
+    // The caller takes the body whole (ReadAll): it goes into its buffer from the
+    // first byte on, and that buffer, sized by the announced length, is made as
+    // soon as the final response's headers are in.
+    bool bodyWhole = false;
 };
 
 class Exchange {

@@ -175,6 +175,7 @@ bool HttpRequestObject::Send(std::string_view body) {
     plan.followRedirects = s.followRedirects;
     plan.followHttpToHttps = true;
     plan.maxRedirects = MaxRedirects;
+    plan.bodyWhole = true;
 
     curl::Exchange exchange(std::move(plan));
     if (!exchange.AwaitResponse()) {

@@ -10,14 +10,22 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace tavelloq::platform {
 namespace {
 
 constexpr std::size_t HugePageWorthBytes = std::size_t{4} << 20;
-constexpr std::size_t WarmStepBytes = std::size_t{2} << 20;    // faulted in by one call
-constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;  // the most ahead of the writer
-constexpr auto WarmPause = std::chrono::microseconds(200);     // when far enough ahead
+constexpr std::size_t WarmStepBytes = std::size_t{512} << 10;  // faulted in by one call
+constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;   // the most ahead of the writer
+// The least ahead: the distance grows with the bytes written up to the most, so
+// that a small body in a large room (a page without announced length in the
+// room of its ceiling) costs little more than itself.
+constexpr std::size_t LeastWarmAheadBytes = std::size_t{1} << 20;
+constexpr auto WarmPause = std::chrono::microseconds(200);  // when far enough ahead
+// Threads that fault in alternate steps: one alone faults in fresh 4 KB pages
+// hardly faster than a fast connection fills them.
+constexpr std::size_t WarmLanes = 2;
 
 std::uintptr_t PageSize() {
     static const auto size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -34,27 +42,29 @@ struct PageWarmer::State {
     std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
-    std::thread thread;
+    std::vector<std::thread> threads;
 
-    void Run() {
-        std::size_t warmed = 0;
+    // Lane `lane` of `lanes` faults in the steps lane, lane + lanes, ...
+    void Run(std::size_t lane, std::size_t lanes) {
+        std::size_t from = lane * WarmStepBytes;
         std::unique_lock lock(mutex);
-        while (!stopping && warmed < bytes) {
+        while (!stopping && from < bytes) {
             const std::size_t writer = written->load(std::memory_order_relaxed);
-            const std::size_t target = std::min(bytes, writer + WarmAheadBytes);
-            if (warmed + offset >= target) {
+            const std::size_t ahead = std::clamp(writer, LeastWarmAheadBytes, WarmAheadBytes);
+            const std::size_t target = std::min(bytes, writer + ahead);
+            if (from + offset >= target) {
                 stopped.wait_for(lock, WarmPause);
                 continue;
             }
-            const std::size_t step = std::min(WarmStepBytes, bytes - warmed);
+            const std::size_t step = std::min(WarmStepBytes, bytes - from);
             lock.unlock();
             // Fills the page tables without changing a byte, so the writer may be
             // writing in the same range at the time. Where the system cannot, it
             // is left to the faults.
-            if (madvise(begin + warmed, step, MADV_POPULATE_WRITE) != 0) {
+            if (madvise(begin + from, step, MADV_POPULATE_WRITE) != 0) {
                 return;
             }
-            warmed += step;
+            from += lanes * WarmStepBytes;
             lock.lock();
         }
     }
@@ -67,17 +77,29 @@ PageWarmer::PageWarmer(char* begin, std::size_t bytes, const std::atomic<std::si
     if (last <= first) {
         return;
     }
+    if (last - first <= WarmAheadBytes) {
+        // The thread would fault all of it in at once: done here, without a thread.
+        // Where the system cannot, it is left to the faults.
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+        return;
+    }
     auto state = std::make_unique<State>();
     state->begin = reinterpret_cast<char*>(first);
     state->bytes = last - first;
     state->offset = first - start;
     state->written = written;
-    try {
-        state->thread = std::thread([s = state.get()] { s->Run(); });
-    } catch (const std::system_error&) {
-        return;  // no thread: the writer takes the faults itself
+    // Without a thread the writer takes the faults itself; with fewer than
+    // WarmLanes the steps of the missing ones are left to it.
+    for (std::size_t lane = 0; lane < WarmLanes; ++lane) {
+        try {
+            state->threads.emplace_back([s = state.get(), lane] { s->Run(lane, WarmLanes); });
+        } catch (const std::system_error&) {
+            break;
+        }
     }
-    state_ = std::move(state);
+    if (!state->threads.empty()) {
+        state_ = std::move(state);
+    }
 }
 
 PageWarmer::~PageWarmer() {
@@ -87,7 +109,9 @@ PageWarmer::~PageWarmer() {
             state_->stopping = true;
         }
         state_->stopped.notify_all();
-        state_->thread.join();
+        for (std::thread& thread : state_->threads) {
+            thread.join();
+        }
     }
 }
 

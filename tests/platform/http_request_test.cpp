@@ -267,7 +267,7 @@ TEST_F(HttpRequestObjectTest, HttpsRedirectsToHttpsAreFollowedButNotToHttp) {
     SKIP_WITHOUT_LOOPBACK_TLS();
     LoopbackServer secure({.tls = true});
     ScopedTrustedCertificate trust(secure.CertificatePem());
-    secure.Route("/down", RedirectTo(302, server_.Url("/plain")));
+    secure.Route("/down", Reply(302, "not followed", {"Location: " + server_.Url("/plain")}));
     secure.Route("/across", RedirectTo(301, secure.Url("/target")));
     secure.Route("/target", Reply(200, "secure target"));
     server_.Route("/plain", Reply(200, "plain"));
@@ -276,6 +276,7 @@ TEST_F(HttpRequestObjectTest, HttpsRedirectsToHttpsAreFollowedButNotToHttp) {
     auto down = Opened("GET", secure.Url("/down"));
     ASSERT_TRUE(down->Send());
     EXPECT_EQ(down->Status(), 302);
+    EXPECT_EQ(down->ResponseBody(), "not followed");  // a redirect not followed is the response
     EXPECT_EQ(server_.RequestCount(), 0u);
 
     auto across = Opened("GET", secure.Url("/across"));
