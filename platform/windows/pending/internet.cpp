@@ -36,6 +36,4 @@ bool QueryResponseInfo(Handle*, int, void*, std::uint32_t*, std::uint32_t*) {
 bool CloseHandle(Handle*) {
     return false;
 }
-void ForgetSharedCookies() {}
-
 }  // namespace tavelloq::platform::internet

@@ -1,4 +1,4 @@
-#include "platform/gui/prompt_close.h"
+#include "platform/gui/qt/prompt_close.h"
 
 #include <QCoreApplication>
 #include <QEvent>
