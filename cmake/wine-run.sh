@@ -14,6 +14,16 @@ wine_loader=/usr/lib/wine/wine64
 wine_server=/usr/lib/wine/wineserver
 export WINEPREFIX=$prefix WINEARCH=win64 WINELOADER=$wine_loader WINEDEBUG=-all
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# The window tests' virtual display (cmake/virtual-display.sh) beside the prefix
+# while a test run holds it, or one given by TAVELLOQ_WINE_DISPLAY; otherwise
+# the caller's own.
+display_state="$(dirname "$prefix")/virtual-display"
+if [[ -n ${TAVELLOQ_WINE_DISPLAY:-} ]]; then
+  export DISPLAY=$TAVELLOQ_WINE_DISPLAY
+elif [[ -s $display_state/display && -s $display_state/pid ]] && kill -0 "$(cat "$display_state/pid")" 2>/dev/null; then
+  export DISPLAY
+  DISPLAY=$(cat "$display_state/display")
+fi
 
 mkdir -p "$(dirname "$prefix")"
 (
@@ -29,6 +39,16 @@ mkdir -p "$(dirname "$prefix")"
       /t REG_DWORD /d 0 /f >/dev/null 2>&1
     "$wine_server" -w
   fi
+  if [[ ! -f "$prefix/tavelloq-windows.done" ]]; then
+    # The window tests' windows get frames of their own, drawn by Wine as on
+    # Windows, rather than being left to an X window manager: the tests have none,
+    # and without one Wine waits two seconds on every window that goes. The
+    # program's window stays an ordinary X window, its client area at the
+    # window's place, as a window manager or xdotool expect.
+    "$wine_loader" reg add 'HKCU\Software\Wine\AppDefaults\gui_tests.exe\X11 Driver' \
+      /v Managed /d N /f >/dev/null 2>&1
+    touch "$prefix/tavelloq-windows.done"
+  fi
 ) 9>"$prefix.lock"
 
 case "${1:-}" in
@@ -39,7 +59,8 @@ case "${1:-}" in
     # A server still up (the build's test discovery, an earlier run that was
     # stopped) cannot be made persistent: end it first. The prefix is the
     # build's own, so nothing else runs in it.
-    "$wine_server" -k 2>/dev/null || true
+    "$wine_server" -k </dev/null >/dev/null 2>&1 || true
+    "$wine_server" -w </dev/null >/dev/null 2>&1 || true
     "$wine_server" -p </dev/null >/dev/null 2>&1
     "$wine_loader" cmd.exe /c exit </dev/null >/dev/null 2>&1
     exit 0

@@ -45,6 +45,10 @@ declare -A may_use=(
     [fuzz]="types platform gui text web app"
 )
 
+# The headers of platform/gui/ that are free of the toolkit: the only ones app/
+# may include, so that a second toolkit can replace platform/gui/ alone.
+toolkit_free_gui="controls.h form_description.h form.h application.h image_check.h display_check.h"
+
 failures=0
 fail() {
     echo "$1" >&2
@@ -69,6 +73,9 @@ for file in $files; do
             fail "$file:$line: includes \"$target\", which is in no layer"
         elif [ "$used" != "$own" ] && [[ " ${may_use[$own]} " != *" $used "* ]]; then
             fail "$file:$line: $own may not include \"$target\" ($used)"
+        elif [ "$own" = app ] && [ "$used" = gui ] &&
+            [[ " $toolkit_free_gui " != *" ${target#platform/gui/} "* ]]; then
+            fail "$file:$line: app may include only the toolkit-free headers of platform/gui/, not \"$target\""
         fi
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
         sed -E 's/^([0-9]+):[^"]*"([^"]+)".*/\1:\2/')

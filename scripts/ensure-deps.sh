@@ -12,6 +12,8 @@ packages=(
   curl openssl xvfb xauth xdotool libx11-dev libxcb1-dev fonts-wqy-microhei
   # The Windows build: cross compilers, GoogleTest's sources, Wine, the Chinese locale.
   mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 locales
+  # Wine's own fonts (the window frame's symbols among them).
+  fonts-wine
 )
 
 missing=()

@@ -70,7 +70,8 @@ class PictureBox {
 };
 
 // The program's message box: caption "信息：", one OK button, the error icon, no
-// owner window, object name "tavelloqMessageBox" (platform/gui/message_box.h).
+// owner window, task-modal (with Qt: object name "tavelloqMessageBox", see
+// platform/gui/qt/message_box.h).
 // Blocks the calling thread until dismissed. From the window thread it is modal
 // for the whole program; from a background thread it is shown without blocking
 // the window, which stays usable meanwhile.

@@ -1,10 +1,11 @@
 #pragma once
 // The window thread: the one thread that touches widgets. Other threads hand it
 // jobs and wait for them. The hand-over uses only standard primitives (a mutex-
-// guarded queue and a condition variable) plus a data-free wake-up through an
-// eventfd that a socket notifier of the window thread's event loop watches, so
-// every loop of that thread (the main loop, a modal box, a timed wait) runs the
-// jobs. Safe to include without Qt.
+// guarded queue and a condition variable) plus a data-free wake-up that every
+// loop of the window thread (the main loop, a modal box, a timed wait) notices
+// and answers by running the jobs: with Qt an eventfd watched by a socket
+// notifier, on Windows a message posted to a hidden window of that thread.
+// Free of any toolkit header.
 
 #include <condition_variable>
 #include <functional>
@@ -15,9 +16,9 @@
 
 namespace tavelloq::platform::gui {
 
-// Makes the calling thread the window thread. Call it after the QApplication
-// exists, on the thread that runs its event loop; later calls on the same thread
-// do nothing. Jobs queued before it wait and run once it is done.
+// Makes the calling thread the window thread. Call it once the toolkit is up
+// (with Qt: after the QApplication exists), on the thread that runs its event loop; later calls on
+// the same thread do nothing. Jobs queued before it wait and run once it is done.
 void InstallWindowThread();
 
 // True on the window thread.

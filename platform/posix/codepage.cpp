@@ -115,16 +115,16 @@ bool IcuFromUtf16(int codePage, std::u16string_view units, std::string* out) {
 // The two directions of ICU's converter, read out once into tables: exactly its results,
 // without a converter per call, a state machine per byte or UTF-16 in between.
 
-constexpr std::uint32_t kTakesTrail = 1u << 16;
+constexpr std::uint32_t TakesTrail = 1u << 16;
 // A unit that gives no byte at all: ICU drops the default-ignorable characters that
 // the code page lacks (U+034F, U+180B, ...) instead of writing "?".
-constexpr std::uint16_t kNoBytes = 0x0100;
+constexpr std::uint16_t NoBytes = 0x0100;
 
 struct Gbk {
     // The bytes of each UTF-16 unit: below 0x100 one byte, 0x8000 and above lead << 8 |
-    // trail, else kNoBytes. A surrogate gives "?", as each one does on its own.
+    // trail, else NoBytes. A surrogate gives "?", as each one does on its own.
     std::uint16_t encode[0x10000];
-    // Byte 0x80 + i followed by byte t: the unit, and kTakesTrail when t belongs to it
+    // Byte 0x80 + i followed by byte t: the unit, and TakesTrail when t belongs to it
     // (otherwise t starts the next character).
     std::uint32_t decode[0x80][0x100];
     // Byte 0x80 + i as the last byte of the input.
@@ -161,7 +161,7 @@ bool BuildEncodeTable(UConverter* converter, Gbk* gbk) {
             counts[unit] == 1 && (value != 0 || unit == 0) && (unit >= 0x80 || value == unit);
         const bool pair = counts[unit] == 2 && value >= 0x8000 && (value & 0xFF) != 0;
         if (counts[unit] == 0 && unit >= 0x80)
-            gbk->encode[unit] = kNoBytes;
+            gbk->encode[unit] = NoBytes;
         else if (!single && !pair)
             return false;
     }
@@ -222,7 +222,7 @@ bool BuildDecodeTable(UConverter* converter, Gbk* gbk) {
             if (firstCount[static_cast<std::size_t>(trail)] != 1 || U16_IS_SURROGATE(entry))
                 return false;
             if (!trailAnew[static_cast<std::size_t>(trail)])
-                entry |= kTakesTrail;
+                entry |= TakesTrail;
         }
         if (!IcuDecode(converter, std::string(1, static_cast<char>(lead)), &units, &offsets) ||
             units.size() != 1 || U16_IS_SURROGATE(units[0]))
@@ -263,11 +263,11 @@ template <typename String>
 class Output {
   public:
     using Char = typename String::value_type;
-    static constexpr std::size_t kRoom = 8;  // the most one character writes
+    static constexpr std::size_t CharacterRoom = 8;  // the most one character writes
 
     Output(String* out, std::size_t most) : out_(out) {
         out_->clear();
-        out_->reserve(most + kRoom);  // also room for a terminator the caller may add
+        out_->reserve(most + CharacterRoom);  // also room for a terminator the caller may add
     }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -275,7 +275,7 @@ class Output {
     Char* Start() { return block_; }
     // Makes room for one character at `at`.
     Char* Room(Char* at) {
-        if (at > block_ + (kBlock - kRoom)) {
+        if (at > block_ + (BlockChars - CharacterRoom)) {
             out_->append(block_, static_cast<std::size_t>(at - block_));
             return block_;
         }
@@ -285,7 +285,8 @@ class Output {
     Char* Ascii(Char* at, const unsigned char* p, std::size_t n) {
         while (n > 0) {
             at = Room(at);
-            const std::size_t count = std::min(n, static_cast<std::size_t>(block_ + kBlock - at));
+            const std::size_t count =
+                std::min(n, static_cast<std::size_t>(block_ + BlockChars - at));
             if constexpr (sizeof(Char) == 1) {
                 std::memcpy(at, p, count);
             } else {
@@ -301,9 +302,9 @@ class Output {
     void Finish(Char* at) { out_->append(block_, static_cast<std::size_t>(at - block_)); }
 
   private:
-    static constexpr std::size_t kBlock = 16384 / sizeof(Char);
+    static constexpr std::size_t BlockChars = 16384 / sizeof(Char);
     String* out_;
-    Char block_[kBlock];
+    Char block_[BlockChars];
 };
 
 std::uint64_t Load64(const void* p) {
@@ -383,7 +384,7 @@ class GbkSink {
         if (value >= 0x8000) {
             *at++ = static_cast<char>(value >> 8);
             *at++ = static_cast<char>(value & 0xFF);
-        } else if (value != kNoBytes) {
+        } else if (value != NoBytes) {
             *at++ = static_cast<char>(value);
         }
         return at;
@@ -433,7 +434,7 @@ typename Sink::Char* AsciiOut(Sink& sink, typename Sink::Char* at, const unsigne
 
 // ---- input ---------------------------------------------------------------------------------
 
-constexpr std::uint32_t kReplacement = 0xFFFD;
+constexpr std::uint32_t ReplacementCharacter = 0xFFFD;
 
 // The length of the ASCII run at the start of [p, end).
 std::size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
@@ -483,10 +484,10 @@ void DecodeUtf8(std::string_view text, Sink& sink) {
             const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
             const unsigned high = lead == 0xED ? 0x9F : 0xBF;
             if (left < 2 || p[1] < low || p[1] > high) {
-                at = sink.Point(at, kReplacement);
+                at = sink.Point(at, ReplacementCharacter);
                 p += 1;
             } else if (left < 3 || !IsContinuation(p[2])) {
-                at = sink.Point(at, kReplacement);
+                at = sink.Point(at, ReplacementCharacter);
                 p += 2;
             } else {
                 at = sink.Point(at, (lead & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3F));
@@ -497,20 +498,20 @@ void DecodeUtf8(std::string_view text, Sink& sink) {
                 at = sink.Point(at, (lead & 0x1F) << 6 | (p[1] & 0x3F));
                 p += 2;
             } else {
-                at = sink.Point(at, kReplacement);
+                at = sink.Point(at, ReplacementCharacter);
                 p += 1;
             }
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
             const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
             if (left < 2 || p[1] < low || p[1] > high) {
-                at = sink.Point(at, kReplacement);
+                at = sink.Point(at, ReplacementCharacter);
                 p += 1;
             } else if (left < 3 || !IsContinuation(p[2])) {
-                at = sink.Point(at, kReplacement);
+                at = sink.Point(at, ReplacementCharacter);
                 p += 2;
             } else if (left < 4 || !IsContinuation(p[3])) {
-                at = sink.Point(at, kReplacement);
+                at = sink.Point(at, ReplacementCharacter);
                 p += 3;
             } else {
                 at = sink.Point(at, (lead & 0x07) << 18 | (p[1] & 0x3Fu) << 12 |
@@ -518,7 +519,7 @@ void DecodeUtf8(std::string_view text, Sink& sink) {
                 p += 4;
             }
         } else {
-            at = sink.Point(at, kReplacement);
+            at = sink.Point(at, ReplacementCharacter);
             p += 1;
         }
     }
@@ -542,7 +543,7 @@ void DecodeGbk(std::string_view text, const Gbk& gbk, Sink& sink) {
         // bytes can be read before this one's table entry has arrived.
         while (end - p >= 2 && *p >= 0x80) {
             const std::uint32_t entry = gbk.decode[*p - 0x80][p[1]];
-            if ((entry & kTakesTrail) == 0)
+            if ((entry & TakesTrail) == 0)
                 break;
             at = out.Room(at);
             at = sink.Point(at, entry & 0xFFFF);
@@ -649,7 +650,7 @@ void EncodeUtf8(const Units& units, Utf8Sink& sink) {
             at = Utf8Sink::Point(at, U16_GET_SUPPLEMENTARY(unit, units[i + 1]));
             i += 2;
         } else {
-            at = Utf8Sink::Point(at, kReplacement);
+            at = Utf8Sink::Point(at, ReplacementCharacter);
             ++i;
         }
     }

@@ -18,7 +18,7 @@ bool IsUsableHost(std::string_view host) {
 }  // namespace
 
 struct Handle {
-    enum class Kind { kSession, kConnection, kRequest };
+    enum class Kind { Session, Connection, Request };
 
     struct Session {
         std::string agent;
@@ -56,7 +56,7 @@ Handle* OpenSession(std::string_view agent, int accessType,
     if (http::HasLineBreakOrNul(agent)) {
         return nullptr;
     }
-    auto handle = std::make_unique<Handle>(Handle::Kind::kSession);
+    auto handle = std::make_unique<Handle>(Handle::Kind::Session);
     handle->session.agent = agent;
     if (accessType == AccessNamedProxy) {
         if (!proxyName || !http::ParseProxyList(*proxyName, &handle->session.proxy)) {
@@ -75,11 +75,11 @@ Handle* Connect(Handle* session, std::string_view host, int port,
                 std::optional<std::string_view> /*user*/,
                 std::optional<std::string_view> /*password*/, int service, std::uint32_t /*flags*/,
                 std::uintptr_t /*context*/) {
-    if (session == nullptr || session->kind != Handle::Kind::kSession || service != ServiceHttp ||
+    if (session == nullptr || session->kind != Handle::Kind::Session || service != ServiceHttp ||
         !IsUsableHost(host) || port < 0 || port > 65535) {
         return nullptr;
     }
-    auto handle = std::make_unique<Handle>(Handle::Kind::kConnection);
+    auto handle = std::make_unique<Handle>(Handle::Kind::Connection);
     handle->session = session->session;
     handle->connection.host = host;
     handle->connection.port = port;
@@ -89,7 +89,7 @@ Handle* Connect(Handle* session, std::string_view host, int port,
 Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view path,
                     std::string_view version, std::optional<std::string_view> referrer,
                     std::uint32_t flags, std::uintptr_t /*context*/) {
-    if (connection == nullptr || connection->kind != Handle::Kind::kConnection) {
+    if (connection == nullptr || connection->kind != Handle::Kind::Connection) {
         return nullptr;
     }
     if (verb.empty()) {
@@ -99,7 +99,7 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
         (referrer && http::HasLineBreakOrNul(*referrer))) {
         return nullptr;
     }
-    auto handle = std::make_unique<Handle>(Handle::Kind::kRequest);
+    auto handle = std::make_unique<Handle>(Handle::Kind::Request);
     handle->session = connection->session;
     handle->connection = connection->connection;
     Handle::Request& request = handle->request;
@@ -129,7 +129,7 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
 }
 
 bool SetRequestLimits(Handle* request, const RequestLimits& limits) {
-    if (request == nullptr || request->kind != Handle::Kind::kRequest) {
+    if (request == nullptr || request->kind != Handle::Kind::Request) {
         return false;
     }
     request->request.limits = limits;
@@ -137,7 +137,7 @@ bool SetRequestLimits(Handle* request, const RequestLimits& limits) {
 }
 
 bool SendRequest(Handle* request, std::string_view headers, std::string_view body) {
-    if (request == nullptr || request->kind != Handle::Kind::kRequest) {
+    if (request == nullptr || request->kind != Handle::Kind::Request) {
         return false;
     }
     Handle::Request& r = request->request;
@@ -186,7 +186,7 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
         return false;
     }
     *read = 0;
-    if (request == nullptr || request->kind != Handle::Kind::kRequest ||
+    if (request == nullptr || request->kind != Handle::Kind::Request ||
         (buffer == nullptr && size > 0) || !request->request.exchange) {
         return false;
     }
@@ -197,7 +197,7 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
 }
 
 TransferFailure LastFailure(const Handle* request) {
-    if (request == nullptr || request->kind != Handle::Kind::kRequest) {
+    if (request == nullptr || request->kind != Handle::Kind::Request) {
         return {};
     }
     const Handle::Request& r = request->request;
@@ -206,7 +206,7 @@ TransferFailure LastFailure(const Handle* request) {
 
 bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32_t* length,
                        std::uint32_t* /*index*/) {
-    if (request == nullptr || request->kind != Handle::Kind::kRequest || length == nullptr ||
+    if (request == nullptr || request->kind != Handle::Kind::Request || length == nullptr ||
         infoLevel != QueryRawHeadersCrlf || !request->request.exchange) {
         return false;
     }

@@ -67,7 +67,7 @@ TEST_F(DemoSiteWindowTest, DownloadsEveryImageOfASmallGallery) {
         }
         return fs::path();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !thirdFile().empty(); }, 20000));
+    ASSERT_TRUE(RunEventsUntil([&] { return !thirdFile().empty(); }, 20000));
     ASSERT_TRUE(WaitIdle());
     const fs::path folder = thirdFile().parent_path();
     EXPECT_EQ(folder.parent_path(), siteFolder);

@@ -30,7 +30,7 @@ class DownloadTest : public WindowTest {
         std::set<std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(root_)) {
             if (!entry.is_directory()) {
-                files.insert(fs::relative(entry.path(), root_).string());
+                files.insert(fs::relative(entry.path(), root_).generic_string());
             }
         }
         return files;
@@ -60,7 +60,7 @@ TEST_F(DownloadTest, EveryImageIsSavedAsANumberedFileAndReplacedByTheNextDownloa
     const std::string title = "夏天的海 3";
     site_.AddGallery("3186", title, 3);
     Download("3186");
-    const fs::path folder = SiteFolder() / title;  // a Chinese folder name in UTF-8
+    const fs::path folder = SiteFolder() / Utf8Path(title);  // a Chinese folder name
     EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"1.jpg", "2.jpg", "3.jpg"}));
     for (int page = 1; page <= 3; ++page) {
         EXPECT_EQ(ReadFile(folder / (std::to_string(page) + ".jpg")), site_.ImageOf("3186", page));
@@ -82,8 +82,8 @@ TEST_F(DownloadTest, RowsAreOneSecondApartTheLastOneToo) {
     ClickDownload();
     // The task still waits after its last row, when every file is there.
     const fs::path last = SiteFolder() / "Spacing" / "3.jpg";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(last); }, 30000));
-    QTest::qWait(300);
+    ASSERT_TRUE(RunEventsUntil([&] { return fs::exists(last); }, 30000));
+    RunEventsFor(300);
     EXPECT_EQ(window_->tasks().Running(), 1);
     ASSERT_TRUE(WaitIdle());
 
@@ -176,7 +176,7 @@ TEST_F(DownloadTest, LongTitleIsCutToTwoHundredBytes) {
     site_.AddGallery("3186", title, 1);
     Download("3186");
     const std::string cut = title.substr(0, 198);  // 66 characters of 3 bytes
-    EXPECT_TRUE(fs::exists(SiteFolder() / cut / "1.jpg"));
+    EXPECT_TRUE(fs::exists(SiteFolder() / Utf8Path(cut) / "1.jpg"));
 }
 
 TEST_F(DownloadTest, EmptyTitleSavesIntoTheSiteFolder) {
@@ -214,7 +214,7 @@ TEST_F(DownloadTest, ANewLoadDuringADownloadSwitchesRowsAndFolder) {
     SetInput("3186");
     ClickDownload();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return fs::exists(SiteFolder() / "First" / "1.jpg"); }, 30000));
+        RunEventsUntil([&] { return fs::exists(SiteFolder() / "First" / "1.jpg"); }, 30000));
     Load("42");  // within the second that the download waits after row 1
     ASSERT_TRUE(WaitIdle());
 
@@ -231,8 +231,7 @@ TEST_F(DownloadTest, ANewLoadWithFewerRowsEndsTheDownloadOnEmptyAddresses) {
     site_.AddGallery("42", "Short", 1);
     SetInput("3186");
     ClickDownload();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return fs::exists(SiteFolder() / "Long" / "1.jpg"); }, 30000));
+    ASSERT_TRUE(RunEventsUntil([&] { return fs::exists(SiteFolder() / "Long" / "1.jpg"); }, 30000));
     Load("42");
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(FilesIn(SiteFolder() / "Long"), (std::set<std::string>{"1.jpg"}));

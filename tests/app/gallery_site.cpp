@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "tests/support/gui_test_support.h"
-#include "tools/demo-site/demo_site.h"
+#include "tests/support/form_driver.h"
 #include "tools/demo-site/gallery_page.h"
 
 namespace tavelloq::test {
@@ -14,8 +13,10 @@ using test_support::Reply;
 using test_support::Response;
 
 std::string JpegImage(int seed) {
+    // A colour of its own for each seed.
     return platform::gui::test::MakeJpeg(
-        24, 16, QColor::fromHsv((seed * 47) % 360, 200, 80 + (seed * 13) % 170));
+        24, 16,
+        {.red = (seed * 47) % 256, .green = 80 + (seed * 13) % 170, .blue = (seed * 101) % 256});
 }
 
 GallerySite::GallerySite() {
@@ -25,7 +26,7 @@ GallerySite::GallerySite() {
 }
 
 std::string GallerySite::PagePath(const std::string& code, int page) const {
-    return demo::DemoSite::PagePath(code, page);
+    return demo::GalleryPagePath(code, page);
 }
 
 std::string GallerySite::ImagePath(const std::string& code, int page) const {

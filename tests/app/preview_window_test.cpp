@@ -33,7 +33,7 @@ TEST_F(PreviewTest, CodeAndAddressLoadTheSameGalleryAndPreviewTheFirstPage) {
                                      "see " + site_.PageBase() + "/item/3186.html?x=1#top"}) {
         SCOPED_TRACE(input);
         window_->ui().图片框_图片预览.SetPicture({});
-        list_->clear();
+        ClearList();
         Load(input);
         EXPECT_EQ(ListRows(), ExpectedRows("3186", 5));
         EXPECT_EQ(SelectedRow(), 0);
@@ -45,8 +45,7 @@ TEST_F(PreviewTest, CodeAndAddressLoadTheSameGalleryAndPreviewTheFirstPage) {
 }
 
 TEST_F(PreviewTest, TypedCodeIsLoadedByTheButton) {
-    edit_->setFocus();
-    QTest::keyClicks(edit_, "3186");
+    TypeInput("3186");
     ClickPreview();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(ListRows(), ExpectedRows("3186", 5));
@@ -66,7 +65,7 @@ TEST_F(PreviewTest, AddressOfALaterPageBuildsRowsOnItsOwnBase) {
 
 TEST_F(PreviewTest, DoubleClickEmptiesTheBoxAndAnEmptyBoxLoadsTheExample) {
     SetInput("12345");
-    QTest::mouseDClick(edit_, Qt::LeftButton);
+    DoubleClickInput();
     EXPECT_EQ(Input(), "");
     ClickPreview();
     ASSERT_TRUE(WaitIdle());
@@ -163,7 +162,7 @@ TEST_F(PreviewTest, PictureClickWithoutGalleryOrSelection) {
 
     // No row selected in a filled list: the first row is previewed.
     Load("3186");
-    list_->clearSelection();
+    ClearSelection();
     window_->ui().图片框_图片预览.SetPicture({});
     PressPicture();
     ASSERT_TRUE(WaitIdle());
@@ -173,11 +172,10 @@ TEST_F(PreviewTest, PictureClickWithoutGalleryOrSelection) {
 
 TEST_F(PreviewTest, PreviewWithoutSelectedRowDoesNothing) {
     Load("3186");
-    list_->clearSelection();
+    ClearSelection();
     const size_t pageRequests = site_.PageRequests().size();
     // A click below the last row.
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
-                      QPoint(20, list_->viewport()->height() - 5));
+    ClickBelowRows();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(SelectedRow(), -1);
     EXPECT_EQ(site_.PageRequests().size(), pageRequests);

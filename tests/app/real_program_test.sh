@@ -8,6 +8,10 @@
 # Usage: real_program_test.sh PROGRAM DEMO-SITE [SHORT-CODE [LONG-CODE]]
 # KEEP_WORK=1 keeps the work folder (program log, downloaded files) for a look.
 # The program must have been built for the demo site's default addresses.
+# The Windows program (PROGRAM ending in .exe) runs under Wine: WINE_RUN names
+# the command that runs it (cmake/wine-run.sh with its prefix), and the display
+# is the virtual one of the test run (DISPLAY_STATE, see cmake/virtual-display.sh)
+# instead of one of its own.
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -16,6 +20,8 @@ short_code=${3:-3186}
 long_code=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
+windows=
+[[ $program == *.exe ]] && windows=1
 for tool in xvfb-run xdotool cc curl; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
 done
@@ -35,7 +41,14 @@ cc -o "$work/close_window" "$here/real_program/close_window.c" -lX11
 
 # The program folder is the folder of the executable: run a copy in a folder of its own.
 mkdir "$work/bin"
-cp "$program" "$work/bin/tavelloq"
+if [[ -n $windows ]]; then
+  [[ -n ${WINE_RUN:-} && -s ${DISPLAY_STATE:-}/display ]] || { echo "WINE_RUN and DISPLAY_STATE are needed for $program" >&2; exit 1; }
+  cp "$program" "$work/bin/tavelloq.exe"
+  export LAUNCH="$WINE_RUN $work/bin/tavelloq.exe"
+else
+  cp "$program" "$work/bin/tavelloq"
+  export LAUNCH="$work/bin/tavelloq"
+fi
 
 # The program is built for the demo site's fixed ports. When another program holds
 # one of them (another run of the demo site included, which may end at any moment),
@@ -89,9 +102,13 @@ page_address() {
 run_program() {
   local code=$1 files=$2 folder=$3
   export WORK=$work CODE=$code FILES=$files FOLDER=$folder
-  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  local display=(xvfb-run -a -s "-screen 0 1024x768x24")
+  if [[ -n $windows ]]; then
+    display=(env "DISPLAY=$(cat "$DISPLAY_STATE/display")")
+  fi
+  "${display[@]}" bash -c '
     set -u
-    "$WORK/bin/tavelloq" >"$WORK/program.log" 2>&1 &
+    $LAUNCH >"$WORK/program.log" 2>&1 &
     pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Tavelloq V1.0$" | head -1)
     [[ -n $window ]] || { echo "no window" >&2; kill $pid; exit 1; }

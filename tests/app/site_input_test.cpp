@@ -1,8 +1,7 @@
 // What the gallery code sends to the site, and how it copes with what the site
 // sends back: exact header lines, and pages or images of any shape.
 
-#include <QElapsedTimer>
-
+#include <chrono>
 #include <random>
 
 #include "app/gallery_loader.h"
@@ -10,6 +9,7 @@
 #include "app/request_headers.h"
 #include "platform/codepage.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/wire_lines.h"
 
 namespace tavelloq::test {
 namespace {
@@ -53,7 +53,8 @@ TEST_F(SiteInputTest, PageAndImageRequestsCarryTheProgramsHeaderLines) {
     ASSERT_EQ(pages.size(), 3u);  // the load, its preview, the list click
     for (const RecordedRequest& request : pages) {
         EXPECT_EQ(request.method, "GET");
-        EXPECT_EQ(HeaderLines(request), pageLines) << request.head;
+        // The page block has no Connection line; WinHTTP adds one by itself.
+        EXPECT_EQ(test_support::CallerLines(request), pageLines) << request.head;
     }
 
     const std::vector<std::string> imageLines = {
@@ -89,14 +90,13 @@ TEST_F(SiteInputTest, HugeImageCountsAreClippedToTheRowLimit) {
                                      std::string("10001"), std::string(" +10000 pages")}) {
         SCOPED_TRACE(count.substr(0, 20));
         site_.AddGallery("9", "Many", 1, count);
-        QElapsedTimer timer;
-        timer.start();
+        const auto start = std::chrono::steady_clock::now();
         Load("9");
-        EXPECT_LT(timer.elapsed(), 30000);
-        ASSERT_EQ(list_->topLevelItemCount(), MaxGalleryRows);
-        QTreeWidgetItem* last = list_->topLevelItem(MaxGalleryRows - 1);
-        EXPECT_EQ(last->text(0).toStdString(), "10000");
-        EXPECT_EQ(last->text(1).toStdString(), site_.PageBase() + "/item/9_10000.html");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        const Rows rows = ListRows();
+        ASSERT_EQ(rows.size(), static_cast<size_t>(MaxGalleryRows));
+        EXPECT_EQ(rows.back().first, "10000");
+        EXPECT_EQ(rows.back().second, site_.PageBase() + "/item/9_10000.html");
     }
 }
 
@@ -160,12 +160,12 @@ TEST_F(SiteInputTest, PagesThatAreNotUtf8LoadWithoutHarm) {
     for (const std::string& body : {gbkPage, noise, truncated, nulFirst}) {
         AddPage("6", body);
         Load("6");
-        EXPECT_GE(list_->topLevelItemCount(), 1);
+        EXPECT_GE(RowCount(), 1);
         EXPECT_EQ(ListRows().front(), ExpectedRows("6", 1).front());
     }
     // Up to the first NUL byte only: the count after it is not seen.
     EXPECT_EQ(GalleryTitle.Get(), "Before");
-    EXPECT_EQ(list_->topLevelItemCount(), 1);
+    EXPECT_EQ(RowCount(), 1);
     EXPECT_TRUE(watcher_.boxes().empty());
 }
 
@@ -174,7 +174,7 @@ TEST_F(SiteInputTest, InvalidUtf8InTheTitleStaysReadable) {
             "<h1>A\xFF"
             "B</h1><p>图片数量： 2张</p>");
     Load("5");
-    EXPECT_EQ(list_->topLevelItemCount(), 2);
+    EXPECT_EQ(RowCount(), 2);
     // The invalid byte became a replacement, which code page 936 writes as "?".
     EXPECT_EQ(GalleryTitle.Get(), "A?B");
 }

@@ -27,8 +27,8 @@ TEST_F(WindowTest, ManyPreviewsClicksAndLoadsAtOnce) {
                 ClickPreview();
                 break;
             case 1:
-                if (list_->topLevelItemCount() > 0) {
-                    ClickRow(static_cast<int>(random() % list_->topLevelItemCount()));
+                if (const int rows = RowCount(); rows > 0) {
+                    ClickRow(static_cast<int>(random() % rows));
                 }
                 break;
             case 2:
@@ -41,7 +41,7 @@ TEST_F(WindowTest, ManyPreviewsClicksAndLoadsAtOnce) {
                 }
                 break;
         }
-        QTest::qWait(static_cast<int>(random() % 15));
+        RunEventsFor(static_cast<int>(random() % 15));
     }
     ASSERT_TRUE(WaitIdle(120000));
     const Rows rows = ListRows();

@@ -5,66 +5,59 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
-#include <QTreeWidget>
-#include <QtTest/QTest>
-
+#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <mutex>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/gui/form_widget.h"
+#include "platform/codepage.h"
 #include "tests/app/gallery_site.h"
-#include "tests/support/gui_test_support.h"
+#include "tests/support/form_driver.h"
 
 namespace tavelloq::test {
 
 // Reads and dismisses the program's message boxes as soon as they show, in
 // whatever event loop the window thread is (also inside a modal box's own).
-class MessageBoxWatcher : public QObject {
+class MessageBoxWatcher {
   public:
-    MessageBoxWatcher() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-        timer_.start();
-    }
+    MessageBoxWatcher() { Poll(alive_); }
+    ~MessageBoxWatcher() { *alive_ = false; }
+    MessageBoxWatcher(const MessageBoxWatcher&) = delete;
+    MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
 
     struct Seen {
-        std::string caption;
+        std::string caption;  // UTF-8
         std::string text;
     };
-    std::vector<Seen> boxes() const { return boxes_; }
+    std::vector<Seen> boxes() const { return *boxes_; }
     std::vector<std::string> texts() const {
         std::vector<std::string> result;
-        for (const Seen& box : boxes_) {
+        for (const Seen& box : *boxes_) {
             result.push_back(box.text);
         }
         return result;
     }
-    void Clear() { boxes_.clear(); }
-    bool AnyOpen() const { return !platform::gui::test::OpenMessageBoxes().isEmpty(); }
+    void Clear() { boxes_->clear(); }
+    bool AnyOpen() const { return !platform::gui::test::OpenMessageBoxes().empty(); }
 
   private:
-    void Poll() {
-        for (QMessageBox* box : platform::gui::test::OpenMessageBoxes()) {
-            boxes_.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-                ok->click();
-            } else {
-                box->accept();
-            }
+    void Poll(const std::shared_ptr<bool>& alive) {
+        if (!*alive) {
+            return;
         }
+        for (const platform::gui::test::MessageBoxSight& box :
+             platform::gui::test::DismissMessageBoxes()) {
+            boxes_->push_back({platform::GbkToUtf8(box.caption), platform::GbkToUtf8(box.text)});
+        }
+        platform::gui::test::RunLater(5, [this, alive] { Poll(alive); });
     }
 
-    QTimer timer_;
-    std::vector<Seen> boxes_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<std::vector<Seen>> boxes_ = std::make_shared<std::vector<Seen>>();
 };
 
 class WindowTest : public ::testing::Test {
@@ -74,10 +67,8 @@ class WindowTest : public ::testing::Test {
     // The window with the given page and image hosts, its program folder in a new
     // temporary folder.
     void OpenWindowOn(const std::string& pageBase, const std::string& imageBase) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tavelloq-app-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = NewTemporaryFolder();
+        ASSERT_FALSE(root_.empty());
         programFolder_ = root_ / "program";
         std::filesystem::create_directory(programFolder_);
 
@@ -87,12 +78,11 @@ class WindowTest : public ::testing::Test {
             .programFolder = [folder = programFolder_.string()] { return folder; },
         });
         window_->form().Show();
-        edit_ = Find<QLineEdit>("编辑框_访问地址");
-        previewButton_ = Find<QPushButton>("按钮_访问预览");
-        downloadButton_ = Find<QPushButton>("按钮_爬图下载");
-        picture_ = Find<QWidget>("图片框_图片预览");
-        list_ = Find<QTreeWidget>("超级列表框_图片列表");
-        ASSERT_TRUE(edit_ && previewButton_ && downloadButton_ && picture_ && list_);
+        driver_ = std::make_unique<platform::gui::test::FormDriver>(window_->form());
+        ASSERT_TRUE(driver_->WaitUntilShown());
+        for (const char* name : {Edit, PreviewButton, DownloadButton, PictureBox, List}) {
+            ASSERT_TRUE(driver_->Control(Gbk(name)).found) << name;
+        }
     }
 
     void TearDown() override {
@@ -102,40 +92,76 @@ class WindowTest : public ::testing::Test {
         if (!WaitIdle()) {
             ADD_FAILURE() << "background tasks did not end";
             // The tasks still use the window: leave it to them rather than crash.
+            (void)driver_.release();
             (void)window_.release();
             return;
         }
+        driver_.reset();
         window_.reset();
         std::filesystem::remove_all(root_);
     }
 
-    template <typename Widget>
-    Widget* Find(const char* utf8Name) {
-        return WindowWidget().findChild<Widget*>(QString::fromUtf8(utf8Name));
+    static std::filesystem::path NewTemporaryFolder() {
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::filesystem::path folder =
+                std::filesystem::temp_directory_path() /
+                ("tavelloq-app-" + std::to_string(random()) + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(folder, error)) {
+                return folder;
+            }
+        }
+        return {};
     }
+
+    // A path from UTF-8 text, on every system (a plain std::string is taken in the
+    // ANSI code page on Windows).
+    static std::filesystem::path Utf8Path(const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    }
+
+    // The window's controls by their names (UTF-8).
+    static constexpr char Edit[] = "编辑框_访问地址";
+    static constexpr char PreviewButton[] = "按钮_访问预览";
+    static constexpr char DownloadButton[] = "按钮_爬图下载";
+    static constexpr char PictureBox[] = "图片框_图片预览";
+    static constexpr char List[] = "超级列表框_图片列表";
+    static Text Gbk(const char* utf8) { return platform::gui::test::Gbk(utf8); }
+
+    platform::gui::test::FormDriver& Driver() const { return *driver_; }
 
     // Until no task runs and no message box is open, processing events meanwhile.
     bool WaitIdle(int timeoutMs = 60000) {
-        return QTest::qWaitFor(
+        return RunEventsUntil(
             [&] { return window_->tasks().Running() == 0 && !watcher_.AnyOpen(); }, timeoutMs);
     }
+    static bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+        return platform::gui::test::RunEventsUntil(done, timeoutMs);
+    }
+    // Processes events for `milliseconds`.
+    static void RunEventsFor(int milliseconds) {
+        platform::gui::test::RunEventsUntil([] { return false; }, milliseconds);
+    }
 
-    void SetInput(const std::string& utf8) { edit_->setText(QString::fromUtf8(utf8)); }
-    std::string Input() const { return edit_->text().toStdString(); }
+    void SetInput(const std::string& utf8) {
+        window_->ui().编辑框_访问地址.SetText(platform::Utf8ToGbk(utf8));
+    }
+    std::string Input() const { return platform::GbkToUtf8(Driver().Control(Gbk(Edit)).text); }
+    void TypeInput(const std::string& ascii) { Driver().Type(Gbk(Edit), ascii); }
+    void DoubleClickInput() { Driver().DoubleClick(Gbk(Edit)); }
 
-    void ClickPreview() { QTest::mouseClick(previewButton_, Qt::LeftButton); }
-    void ClickDownload() { QTest::mouseClick(downloadButton_, Qt::LeftButton); }
+    void ClickPreview() { Driver().Click(Gbk(PreviewButton)); }
+    void ClickDownload() { Driver().Click(Gbk(DownloadButton)); }
     void PressPicture() {
-        QTest::mousePress(picture_, Qt::LeftButton);
-        QTest::mouseRelease(picture_, Qt::LeftButton);
+        Driver().Press(Gbk(PictureBox));
+        Driver().Release(Gbk(PictureBox));
     }
-    void ClickRow(int row) {
-        QTreeWidgetItem* item = list_->topLevelItem(row);
-        ASSERT_NE(item, nullptr);
-        list_->scrollToItem(item);
-        QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
-                          list_->visualItemRect(item).center());
-    }
+    void ClickRow(int row) { Driver().ClickRow(Gbk(List), row); }
+    void ClickBelowRows() { Driver().ClickBelowRows(Gbk(List)); }
+    // The selection and rows set up by program, as a test's starting point.
+    void ClearSelection() { window_->ui().超级列表框_图片列表.SelectRow(-1); }
+    void ClearList() { window_->ui().超级列表框_图片列表.Clear(); }
 
     // Types a gallery code or address and loads it, waiting for the preview.
     void Load(const std::string& input) {
@@ -147,19 +173,15 @@ class WindowTest : public ::testing::Test {
     using Rows = std::vector<std::pair<std::string, std::string>>;
     Rows ListRows() const {
         Rows rows;
-        for (int row = 0; row < list_->topLevelItemCount(); ++row) {
-            QTreeWidgetItem* item = list_->topLevelItem(row);
-            rows.emplace_back(item->text(0).toStdString(), item->text(1).toStdString());
+        for (const std::vector<Text>& cells : Driver().Rows(Gbk(List))) {
+            rows.emplace_back(cells.size() > 0 ? platform::GbkToUtf8(cells[0]) : "",
+                              cells.size() > 1 ? platform::GbkToUtf8(cells[1]) : "");
         }
         return rows;
     }
-    int SelectedRow() const {
-        const QModelIndexList rows = list_->selectionModel()->selectedRows();
-        return rows.isEmpty() ? -1 : rows.first().row();
-    }
-    // The toolkit's widget of the window.
-    QWidget& WindowWidget() const { return platform::gui::WidgetOf(window_->form()); }
-    std::string Caption() const { return WindowWidget().windowTitle().toStdString(); }
+    int RowCount() const { return static_cast<int>(Driver().Rows(Gbk(List)).size()); }
+    int SelectedRow() const { return Driver().SelectedRow(Gbk(List)); }
+    std::string Caption() const { return platform::GbkToUtf8(Driver().Caption()); }
     Bytes Picture() const { return window_->ui().图片框_图片预览.Picture(); }
 
     // The rows the site's gallery `code` should give, with `count` pages.
@@ -175,12 +197,8 @@ class WindowTest : public ::testing::Test {
     std::filesystem::path root_;
     std::filesystem::path programFolder_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<platform::gui::test::FormDriver> driver_;
     MessageBoxWatcher watcher_;
-    QLineEdit* edit_ = nullptr;
-    QPushButton* previewButton_ = nullptr;
-    QPushButton* downloadButton_ = nullptr;
-    QWidget* picture_ = nullptr;
-    QTreeWidget* list_ = nullptr;
 };
 
 }  // namespace tavelloq::test

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
-#include <QTimer>
 #include <atomic>
 #include <future>
 #include <memory>
@@ -14,23 +12,21 @@
 
 #include "platform/gui/window_thread.h"
 #include "tests/gui/sample_form.h"
-#include "tests/support/gui_test_support.h"
+#include "tests/support/form_driver.h"
 
 namespace tavelloq::platform::gui {
 namespace {
 
 using test::MakeJpeg;
-using test::OpenMessageBoxes;
 
 TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBox) {
     test::SampleForm form;
-    form.show();
     constexpr int Threads = 8;
     constexpr int Rounds = 60;
 
     std::vector<Bytes> pictures;
     for (int t = 0; t < Threads; ++t) {
-        pictures.push_back(MakeJpeg(8 + t, 8, QColor::fromHsv(t * 40, 200, 200)));
+        pictures.push_back(MakeJpeg(8 + t, 8, {.red = 30 * t, .green = 200, .blue = 250 - 30 * t}));
     }
     std::set<Bytes> knownPictures(pictures.begin(), pictures.end());
 
@@ -79,19 +75,19 @@ TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBo
     // Part of the time the window thread sits in a modal box; the threads go on
     // meanwhile, since the box's own loop carries out their calls.
     int callsWhileModal = -1;
-    QTimer::singleShot(20, [&] {
+    test::RunLater(20, [&] {
         const int before = callsDone.load();
-        QTimer::singleShot(300, [&, before] {
+        test::RunLater(300, [&, before] {
             callsWhileModal = callsDone.load() - before;
-            for (QMessageBox* box : OpenMessageBoxes()) {
-                box->button(QMessageBox::Ok)->click();
-            }
+            test::PressOkInMessageBoxes();
             modalPhaseOver = true;
         });
         ShowMessageBox("busy");
     });
 
-    EXPECT_TRUE(test::RunEventsUntil([&] { return finished.load() == Threads; }));
+    // Generous: under Wine, with other test programs beside it, a list operation
+    // takes milliseconds.
+    EXPECT_TRUE(test::RunEventsUntil([&] { return finished.load() == Threads; }, 120000));
     for (std::thread& thread : threads) {
         thread.join();
     }

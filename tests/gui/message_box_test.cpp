@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QLineEdit>
-#include <QTest>
-#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/gui/controls.h"
 #include "tests/gui/sample_form.h"
-#include "tests/support/gui_test_support.h"
+#include "tests/support/form_driver.h"
 
 namespace tavelloq::platform::gui {
 namespace {
@@ -19,36 +16,34 @@ namespace {
 using test::Gbk;
 using test::OpenMessageBoxes;
 
-void ExpectProgramBox(QMessageBox* box, const char* utf8Message) {
-    EXPECT_EQ(box->windowTitle(), QString::fromUtf8("信息："));
-    EXPECT_EQ(box->text(), QString::fromUtf8(utf8Message));
-    EXPECT_EQ(box->icon(), QMessageBox::Critical);
-    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-    EXPECT_EQ(box->buttons().size(), 1);
-    EXPECT_EQ(box->parentWidget(), nullptr);
+void ExpectProgramBox(const test::MessageBoxSight& box, const char* utf8Message) {
+    EXPECT_EQ(box.caption, Gbk("信息："));
+    EXPECT_EQ(box.text, Gbk(utf8Message));
+    EXPECT_TRUE(box.errorIcon);
+    EXPECT_TRUE(box.okButton);
+    EXPECT_EQ(box.buttons, 1);
+    EXPECT_FALSE(box.owned);
 }
 
 TEST(MessageBoxTest, OnTheWindowThreadItIsModalUntilDismissed) {
     test::SampleForm form;
-    form.show();
     bool seen = false;
-    QTimer::singleShot(50, [&] {
-        const QList<QMessageBox*> boxes = OpenMessageBoxes();
-        ASSERT_EQ(boxes.size(), 1);
+    test::RunLater(50, [&] {
+        const std::vector<test::MessageBoxSight> boxes = OpenMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
         seen = true;
-        ExpectProgramBox(boxes.first(), "网页访问时出现错误");
-        EXPECT_EQ(QApplication::activeModalWidget(), boxes.first());
-        boxes.first()->button(QMessageBox::Ok)->click();
+        ExpectProgramBox(boxes.front(), "网页访问时出现错误");
+        EXPECT_FALSE(form.driver().TakesInput());
+        test::PressOkInMessageBoxes();
     });
     ShowMessageBox(Gbk("网页访问时出现错误"));
     EXPECT_TRUE(seen);
-    EXPECT_TRUE(OpenMessageBoxes().isEmpty());
+    EXPECT_TRUE(OpenMessageBoxes().empty());
+    EXPECT_TRUE(form.driver().TakesInput());
 }
 
 TEST(MessageBoxTest, FromAnotherThreadTheWindowStaysUsableUntilDismissed) {
     test::SampleForm form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     std::atomic<bool> returned{false};
     std::thread task([&] {
         ShowMessageBox(Gbk("已经是最后一张图片了"));
@@ -56,24 +51,20 @@ TEST(MessageBoxTest, FromAnotherThreadTheWindowStaysUsableUntilDismissed) {
     });
 
     ASSERT_TRUE(test::RunEventsUntil([] { return OpenMessageBoxes().size() == 1; }, 10000));
-    QMessageBox* box = OpenMessageBoxes().first();
-    ExpectProgramBox(box, "已经是最后一张图片了");
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(box->isModal());
+    ExpectProgramBox(OpenMessageBoxes().front(), "已经是最后一张图片了");
+    EXPECT_TRUE(form.driver().TakesInput());
 
     // The window takes input and its controls work while the box is open.
-    auto* edit = form.findChild<QLineEdit*>(QString::fromUtf8(test::EditName));
-    ASSERT_NE(edit, nullptr);
-    edit->clear();
-    QTest::keyClicks(edit, "3186");
+    form.addressBox().SetText("");
+    form.driver().Type(Gbk(test::EditName), "3186");
     EXPECT_EQ(form.addressBox().GetText(), "3186");
-    QTest::qWait(100);
+    test::RunEventsUntil([] { return false; }, 100);
     EXPECT_FALSE(returned);
 
-    box->button(QMessageBox::Ok)->click();
+    test::PressOkInMessageBoxes();
     EXPECT_TRUE(test::RunEventsUntil([&] { return returned.load(); }, 10000));
     task.join();
-    EXPECT_TRUE(OpenMessageBoxes().isEmpty());
+    EXPECT_TRUE(test::RunEventsUntil([] { return OpenMessageBoxes().empty(); }, 10000));
 }
 
 TEST(MessageBoxTest, ClosingTheBoxAlsoReleasesTheWaitingThread) {
@@ -83,7 +74,7 @@ TEST(MessageBoxTest, ClosingTheBoxAlsoReleasesTheWaitingThread) {
         returned = true;
     });
     ASSERT_TRUE(test::RunEventsUntil([] { return OpenMessageBoxes().size() == 1; }, 10000));
-    OpenMessageBoxes().first()->close();
+    test::CloseMessageBoxes();
     EXPECT_TRUE(test::RunEventsUntil([&] { return returned.load(); }, 10000));
     task.join();
 }

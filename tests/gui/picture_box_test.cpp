@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
+#include <cstdlib>
 #include <future>
 #include <memory>
 
-#include "platform/gui/picture_box_widget.h"
 #include "tests/gui/sample_form.h"
-#include "tests/support/gui_test_support.h"
+#include "tests/support/form_driver.h"
 
 namespace tavelloq::platform::gui {
 namespace {
@@ -17,25 +16,22 @@ using test::MakeJpeg;
 
 class PictureBoxTest : public testing::Test {
   protected:
-    PictureBoxTest() {
-        widget = form.findChild<PictureBoxWidget*>(QString::fromUtf8(test::PictureName));
-    }
+    test::Size Shown() const { return form.driver().ShownImageSize(name); }
 
-    test::SampleForm form;
-    PictureBoxWidget* widget = nullptr;
+    const Text name = test::Gbk(test::PictureName);
+    mutable test::SampleForm form;
 };
 
 TEST_F(PictureBoxTest, JpegIsKeptAndShown) {
-    ASSERT_NE(widget, nullptr);
-    const Bytes jpeg = MakeJpeg(120, 80, Qt::red);
+    const Bytes jpeg = MakeJpeg(120, 80, {.red = 255});
     form.picture().SetPicture(jpeg);
     EXPECT_EQ(form.picture().Picture(), jpeg);
-    EXPECT_EQ(widget->image().size(), QSize(120, 80));
+    EXPECT_EQ(Shown(), (test::Size{120, 80}));
 }
 
 TEST_F(PictureBoxTest, BytesThatAreNoImageAreKeptAndShowNothing) {
-    ASSERT_NE(widget, nullptr);
-    form.picture().SetPicture(MakeJpeg(10, 10, Qt::blue));
+    form.picture().SetPicture(MakeJpeg(10, 10, {.blue = 255}));
+    ASSERT_EQ(Shown(), (test::Size{10, 10}));
     const Bytes cases[] = {
         Bytes("<html>error</html>"),
         Bytes("\xFF\xD8\xFF\0\0garbage", 11),  // a JPEG start, then nothing usable
@@ -44,30 +40,31 @@ TEST_F(PictureBoxTest, BytesThatAreNoImageAreKeptAndShowNothing) {
     for (const Bytes& bytes : cases) {
         form.picture().SetPicture(bytes);
         EXPECT_EQ(form.picture().Picture(), bytes);
-        EXPECT_TRUE(widget->image().isNull());
+        EXPECT_EQ(Shown(), test::Size{});
     }
     form.picture().SetPicture(Bytes());
     EXPECT_TRUE(form.picture().Picture().empty());
-    EXPECT_TRUE(widget->image().isNull());
+    EXPECT_EQ(Shown(), test::Size{});
 }
 
 TEST_F(PictureBoxTest, LargeImagePaintsWithinTheBox) {
-    ASSERT_NE(widget, nullptr);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.picture().SetPicture(MakeJpeg(2000, 1000, Qt::green));
-    const QImage shown = widget->grab().toImage();
-    // Scaled to the box's width with its aspect kept: green across the middle,
-    // not at the top edge.
-    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
-    const QColor top = shown.pixelColor(shown.width() / 2, 10);
-    EXPECT_GT(middle.green(), 200);
-    EXPECT_LT(middle.red(), 60);
-    EXPECT_LT(top.green() - top.red(), 50);
+    form.picture().SetPicture(MakeJpeg(2000, 1000, {.green = 255}));
+    // Scaled to the box's width with its aspect kept.
+    const test::Size area = form.driver().ClientSize(name);
+    const test::Size shown = Shown();
+    EXPECT_LE(shown.width, area.width);
+    EXPECT_GE(shown.width, area.width - 4);
+    EXPECT_LE(std::abs(shown.height * 2 - shown.width), 2);
+    // Green across the middle, not at the top edge.
+    const test::Rgb middle = form.driver().PaintedPixel(name, area.width / 2, area.height / 2);
+    const test::Rgb top = form.driver().PaintedPixel(name, area.width / 2, 10);
+    EXPECT_GT(middle.green, 200);
+    EXPECT_LT(middle.red, 60);
+    EXPECT_LT(top.green - top.red, 50);
 }
 
 TEST_F(PictureBoxTest, BackgroundThreadWritesAndReadsBack) {
-    const Bytes jpeg = MakeJpeg(30, 40, Qt::yellow);
+    const Bytes jpeg = MakeJpeg(30, 40, {.red = 255, .green = 255});
     auto readBack = std::async(std::launch::async, [&] {
         form.picture().SetPicture(jpeg);
         return form.picture().Picture();
@@ -76,8 +73,7 @@ TEST_F(PictureBoxTest, BackgroundThreadWritesAndReadsBack) {
         [&] { return readBack.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
         10000));
     EXPECT_EQ(readBack.get(), jpeg);
-    ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->image().size(), QSize(30, 40));
+    EXPECT_EQ(Shown(), (test::Size{30, 40}));
 }
 
 }  // namespace

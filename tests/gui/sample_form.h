@@ -3,10 +3,13 @@
 // its own caption, places, texts and columns (not the program's), so that what
 // the tests find can only have come from the description.
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <utility>
 
-#include "platform/gui/form_widget.h"
-#include "tests/support/gui_test_support.h"
+#include "platform/gui/form.h"
+#include "tests/support/form_driver.h"
 
 namespace tavelloq::platform::gui::test {
 
@@ -55,15 +58,31 @@ inline FormDescription SampleDescription() {
     };
 }
 
-// The sample form, with handles of its controls.
-class SampleForm : public FormWidget {
+// The sample form as CreateForm builds it, shown, with handles of its controls
+// and a driver to see and work it as its user does.
+class SampleForm {
   public:
-    explicit SampleForm(ControlActions actions = {})
-        : FormWidget(SampleDescription(), std::move(actions)) {}
+    explicit SampleForm(ControlActions actions = {}, bool show = true)
+        : form_(CreateForm(SampleDescription(), std::move(actions))) {
+        if (show) {
+            form_->Show();
+        }
+        driver_ = std::make_unique<FormDriver>(*form_);
+        if (show) {
+            EXPECT_TRUE(driver_->WaitUntilShown());
+        }
+    }
 
-    EditBox addressBox() { return editBox(Gbk(EditName)); }
-    ListView pageList() { return listView(Gbk(ListName)); }
-    PictureBox picture() { return pictureBox(Gbk(PictureName)); }
+    Form& form() { return *form_; }
+    FormDriver& driver() { return *driver_; }
+    Window window() { return form_->window(); }
+    EditBox addressBox() { return form_->editBox(Gbk(EditName)); }
+    ListView pageList() { return form_->listView(Gbk(ListName)); }
+    PictureBox picture() { return form_->pictureBox(Gbk(PictureName)); }
+
+  private:
+    std::unique_ptr<Form> form_;
+    std::unique_ptr<FormDriver> driver_;
 };
 
 }  // namespace tavelloq::platform::gui::test

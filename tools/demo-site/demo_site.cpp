@@ -362,14 +362,7 @@ void DemoSite::ClearRequests() {
 }
 
 std::string DemoSite::PagePath(const std::string& code, int page) {
-    // Appended piece by piece: GCC 12 at -O3 takes "_" + std::to_string() for an
-    // overlapping copy (a false -Wrestrict).
-    std::string path = "/item/" + code;
-    if (page > 1) {
-        path += '_';
-        path += std::to_string(page);
-    }
-    return path + ".html";
+    return GalleryPagePath(code, page);
 }
 
 std::string DemoSite::ImagePath(const std::string& code, int page) {

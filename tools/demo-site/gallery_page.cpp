@@ -48,4 +48,15 @@ std::string HtmlEscaped(const std::string& text) {
     return out;
 }
 
+std::string GalleryPagePath(const std::string& code, int page) {
+    // Appended piece by piece: GCC 12 at -O3 takes "_" + std::to_string() for an
+    // overlapping copy (a false -Wrestrict).
+    std::string path = "/item/" + code;
+    if (page > 1) {
+        path += '_';
+        path += std::to_string(page);
+    }
+    return path + ".html";
+}
+
 }  // namespace tavelloq::demo

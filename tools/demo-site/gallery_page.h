@@ -25,6 +25,10 @@ struct GalleryPage {
 
 std::string GalleryPageHtml(const GalleryPage& page);
 
+// The path of page `page` (from 1) of gallery `code` on the page host:
+// "/item/3186.html" for the first, "/item/3186_2.html" for the second.
+std::string GalleryPagePath(const std::string& code, int page);
+
 // `text` with &, <, > and " written as HTML entities.
 std::string HtmlEscaped(const std::string& text);
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/gui/display_check.h"
-#include "platform/gui/form_widget.h"
-#include "platform/gui/prompt_close.h"
+#include "platform/gui/qt/form_widget.h"
+#include "platform/gui/qt/prompt_close.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui {
