@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/tls_skip.h"
+#include "tests/support/wine.h"
 #include "tests/support/wire_lines.h"
 
 namespace tavelloq::platform {
@@ -363,6 +365,12 @@ TEST_F(HttpRequestObjectTest, FailedSendsLeaveNoResponse) {
     };
     for (const auto& [url, reason] : cases) {
         SCOPED_TRACE(url);
+        if (reason == FailureReason::kTimedOut && test_support::RunningUnderWine()) {
+            // A known difference: Wine's object waits for the response's headers
+            // without a limit, whatever SetTimeouts says.
+            std::printf("[ WINE     ] known difference: no time-out before the response\n");
+            continue;
+        }
         auto request = Opened("GET", url);
         request->SetTimeouts(1000, 1000, 1000, 1000);
         const auto start = std::chrono::steady_clock::now();

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/http_request.h"
 #include "tests/support/http_settings_scope.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/wine.h"
 #include "tests/web/fetch_test_helpers.h"
 
 namespace tavelloq {
@@ -293,6 +295,12 @@ TEST_F(WinHttpFetch, FailedRequestsGiveEmptyBodyEmptyHeadersAndStatusZero) {
     };
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);
+        if (url == server.Url("/stall") && test_support::RunningUnderWine()) {
+            // A known difference: Wine's request object waits for the response's
+            // headers without a limit, whatever its time-outs say.
+            std::printf("[ WINE     ] known difference: no time-out before the response\n");
+            continue;
+        }
         Text responseHeaders = "old";
         Text returned = "old";
         Text cookies = "k=1";
