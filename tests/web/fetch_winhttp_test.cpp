@@ -22,6 +22,7 @@ using test_support::LoopbackServer;
 using test_support::Reply;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 using testing::UnorderedElementsAre;
 
 constexpr std::string_view DefaultUserAgentLine =
@@ -135,14 +136,22 @@ TEST_F(WinHttpFetch, PresenceTestsAreCaseInsensitiveSubstringSearches) {
                            "\r\n" + std::string(DefaultUserAgentLine));
 }
 
+// The skipped line never arrives; what the backend's library adds by itself in
+// its place is checked in tests/web/posix and tests/web/windows.
 TEST_F(WinHttpFetch, OnlyTheExactConnectionKeepAliveLineOfSeveralIsSkipped) {
     server.Route("/c", Reply(200));
+    Text skipped = "Connection: keep-alive\r\nX-A: 1";
+    FetchViaWinHttp(server.Url("/c"),
+                    {.headers = &skipped, .completeHeaders = false, .normaliseCase = false});
+    EXPECT_THAT(server.LastRequest().HeaderValues("Connection"),
+                Not(testing::Contains("keep-alive")));
+    EXPECT_THAT(server.LastRequest().HeaderValues("X-A"), ElementsAre("1"));
+
     struct Case {
         const char* block;
         std::vector<std::string> connection;  // what arrives
     };
     const Case cases[] = {
-        {"Connection: keep-alive\r\nX-A: 1", {}},
         {"Connection: Keep-Alive\r\nX-A: 1", {"Keep-Alive"}},
         {"connection: keep-alive\r\nX-A: 1", {"keep-alive"}},  // the name is compared exactly too
         {"Connection: keep-alive", {"keep-alive"}},            // a single line is always set
