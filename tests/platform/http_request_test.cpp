@@ -209,16 +209,27 @@ TEST_P(HttpRequestRedirectTest, PostIsRedirectedByTheRulesOfItsCode) {
     server_.Route("/to", Reply(200, "arrived", {"Set-Cookie: z=9"}));
     auto request = Opened("POST", server_.Url("/from"));
     ASSERT_TRUE(request->SetRequestHeader("X-Kept", "yes"));
-    ASSERT_TRUE(request->Send("payload"));
-    EXPECT_EQ(request->Status(), 200);
-    EXPECT_EQ(request->ResponseBody(), "arrived");
-    EXPECT_EQ(request->GetAllResponseHeaders(), "Set-Cookie: z=9\r\nContent-Length: 7\r\n\r\n");
+    const bool sent = request->Send("payload");
     const auto requests = server_.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].RequestLine(), c.finalMethod + " /to HTTP/1.1");
-    EXPECT_EQ(requests[1].Header("X-Kept"), "yes");
-    EXPECT_EQ(requests[1].body, c.bodyKept ? "payload" : "");
-    EXPECT_EQ(requests[1].HasHeader("Content-Length"), c.bodyKept);
+    const auto check = [&] {
+        EXPECT_TRUE(sent) << request->LastFailure().message;
+        EXPECT_EQ(request->Status(), 200);
+        EXPECT_EQ(request->ResponseBody(), "arrived");
+        EXPECT_EQ(request->GetAllResponseHeaders(), "Set-Cookie: z=9\r\nContent-Length: 7\r\n\r\n");
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].RequestLine(), c.finalMethod + " /to HTTP/1.1");
+        EXPECT_EQ(requests[1].Header("X-Kept"), "yes");
+        EXPECT_EQ(requests[1].body, c.bodyKept ? "payload" : "");
+        EXPECT_EQ(requests[1].HasHeader("Content-Length"), c.bodyKept);
+    };
+    if (c.status == 307) {
+        check();
+    } else {
+        KNOWN_WINE_DIFFERENCE(
+            "Wine's request object fails a POST redirected by 301 or 302 "
+            "(WinHTTP error 12019) and follows no 303 or 308",
+            check());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, HttpRequestRedirectTest,
