@@ -587,12 +587,14 @@ TEST_F(HttpRequestObjectTest, APlainRequestGoesToTheProxyInAbsoluteFormWithItsCr
     ASSERT_TRUE(request->SetProxy(ProxySettingNamed, proxy.HostPort()));
     ASSERT_TRUE(request->SetRequestHeader("Proxy-Authorization", "Basic dTpw"));
     ASSERT_TRUE(request->Send());
-    EXPECT_EQ(request->ResponseBody(), "from proxy");
-    const auto recorded = proxy.LastRequest();
-    EXPECT_EQ(recorded.RequestLine(), "GET " + server_.Url("/via") + " HTTP/1.1");
-    EXPECT_EQ(recorded.Header("Proxy-Authorization"), "Basic dTpw");
-    EXPECT_FALSE(recorded.HasHeader("Proxy-Connection"));
-    EXPECT_EQ(server_.RequestCount(), 0u);
+    KNOWN_WINE_DIFFERENCE("Wine's request object ignores the proxy it is given (SetProxy)", {
+        EXPECT_EQ(request->ResponseBody(), "from proxy");
+        const auto recorded = proxy.LastRequest();
+        EXPECT_EQ(recorded.RequestLine(), "GET " + server_.Url("/via") + " HTTP/1.1");
+        EXPECT_EQ(recorded.Header("Proxy-Authorization"), "Basic dTpw");
+        EXPECT_FALSE(recorded.HasHeader("Proxy-Connection"));
+        EXPECT_EQ(server_.RequestCount(), 0u);
+    });
 }
 
 TEST_F(HttpRequestObjectTest, AnHttpsRequestTunnelsThroughTheProxyAndOnlyItSeesTheCredentials) {
@@ -603,10 +605,12 @@ TEST_F(HttpRequestObjectTest, AnHttpsRequestTunnelsThroughTheProxyAndOnlyItSeesT
     ASSERT_TRUE(request->SetRequestHeader("Proxy-Authorization", "Basic dTpw"));
     EXPECT_FALSE(request->Send());  // the test proxy refuses the tunnel
     ExpectEmptyResponse(*request);
-    const auto recorded = proxy.LastRequest();
-    EXPECT_EQ(recorded.RequestLine(), "CONNECT " + secure.HostPort() + " HTTP/1.1");
-    EXPECT_EQ(recorded.Header("Proxy-Authorization"), "Basic dTpw");
-    EXPECT_EQ(secure.ConnectionCount(), 0);
+    KNOWN_WINE_DIFFERENCE("Wine's request object ignores the proxy it is given (SetProxy)", {
+        const auto recorded = proxy.LastRequest();
+        EXPECT_EQ(recorded.RequestLine(), "CONNECT " + secure.HostPort() + " HTTP/1.1");
+        EXPECT_EQ(recorded.Header("Proxy-Authorization"), "Basic dTpw");
+        EXPECT_EQ(secure.ConnectionCount(), 0);
+    });
 }
 
 TEST_F(HttpRequestObjectTest, AnHttpOnlyProxyLeavesHttpsDirectAndCredentialsGoNowhere) {

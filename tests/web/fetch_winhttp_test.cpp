@@ -10,6 +10,7 @@
 
 #include "platform/http_request.h"
 #include "tests/support/http_settings_scope.h"
+#include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/wine.h"
 #include "tests/web/fetch_test_helpers.h"
@@ -232,23 +233,29 @@ TEST_F(WinHttpFetch, ProxyGetsTheAbsoluteRequestAndBasicCredentials) {
     proxy.Route("/target", Reply(200, "via proxy"));
     const std::string url = "http://origin.invalid/target";
 
-    EXPECT_EQ(
-        FetchViaWinHttp(url, {.proxy = proxy.HostPort(), .proxyUser = "u", .proxyPassword = "p"}),
-        "via proxy");
-    auto request = proxy.LastRequest();
-    EXPECT_EQ(request.RequestLine(), "GET http://origin.invalid/target HTTP/1.1");
-    EXPECT_EQ(request.Header("Proxy-Authorization"), "Basic dTpw");
+    const auto throughTheProxy = [&] {
+        EXPECT_EQ(FetchViaWinHttp(
+                      url, {.proxy = proxy.HostPort(), .proxyUser = "u", .proxyPassword = "p"}),
+                  "via proxy");
+        auto request = proxy.LastRequest();
+        EXPECT_EQ(request.RequestLine(), "GET http://origin.invalid/target HTTP/1.1");
+        EXPECT_EQ(request.Header("Proxy-Authorization"), "Basic dTpw");
 
-    FetchViaWinHttp(
-        url,
-        {.proxy = proxy.HostPort(), .proxyUser = "user", .proxyPassword = "", .proxyAuthMode = 1});
-    EXPECT_EQ(proxy.LastRequest().Header("Proxy-Authorization"), "Basic dXNlcjo=");
+        FetchViaWinHttp(url, {.proxy = proxy.HostPort(),
+                              .proxyUser = "user",
+                              .proxyPassword = "",
+                              .proxyAuthMode = 1});
+        EXPECT_EQ(proxy.LastRequest().Header("Proxy-Authorization"), "Basic dXNlcjo=");
 
-    FetchViaWinHttp(
-        url,
-        {.proxy = proxy.HostPort(), .proxyUser = "u", .proxyPassword = "p", .proxyAuthMode = 0});
-    EXPECT_FALSE(proxy.LastRequest().HasHeader("Proxy-Authorization"));
-    EXPECT_EQ(proxy.RequestCount(), 3u);
+        FetchViaWinHttp(url, {.proxy = proxy.HostPort(),
+                              .proxyUser = "u",
+                              .proxyPassword = "p",
+                              .proxyAuthMode = 0});
+        EXPECT_FALSE(proxy.LastRequest().HasHeader("Proxy-Authorization"));
+        EXPECT_EQ(proxy.RequestCount(), 3u);
+    };
+    KNOWN_WINE_DIFFERENCE("Wine's request object ignores the proxy it is given (SetProxy)",
+                          throughTheProxy());
 
     // Credentials without a proxy go nowhere.
     server.Route("/direct", Reply(200, "direct"));
