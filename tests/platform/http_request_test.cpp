@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/tls_skip.h"
+#include "tests/support/wine.h"
 #include "tests/support/wire_lines.h"
 
 namespace tavelloq::platform {
@@ -207,16 +209,27 @@ TEST_P(HttpRequestRedirectTest, PostIsRedirectedByTheRulesOfItsCode) {
     server_.Route("/to", Reply(200, "arrived", {"Set-Cookie: z=9"}));
     auto request = Opened("POST", server_.Url("/from"));
     ASSERT_TRUE(request->SetRequestHeader("X-Kept", "yes"));
-    ASSERT_TRUE(request->Send("payload"));
-    EXPECT_EQ(request->Status(), 200);
-    EXPECT_EQ(request->ResponseBody(), "arrived");
-    EXPECT_EQ(request->GetAllResponseHeaders(), "Set-Cookie: z=9\r\nContent-Length: 7\r\n\r\n");
+    const bool sent = request->Send("payload");
     const auto requests = server_.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].RequestLine(), c.finalMethod + " /to HTTP/1.1");
-    EXPECT_EQ(requests[1].Header("X-Kept"), "yes");
-    EXPECT_EQ(requests[1].body, c.bodyKept ? "payload" : "");
-    EXPECT_EQ(requests[1].HasHeader("Content-Length"), c.bodyKept);
+    const auto check = [&] {
+        EXPECT_TRUE(sent) << request->LastFailure().message;
+        EXPECT_EQ(request->Status(), 200);
+        EXPECT_EQ(request->ResponseBody(), "arrived");
+        EXPECT_EQ(request->GetAllResponseHeaders(), "Set-Cookie: z=9\r\nContent-Length: 7\r\n\r\n");
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].RequestLine(), c.finalMethod + " /to HTTP/1.1");
+        EXPECT_EQ(requests[1].Header("X-Kept"), "yes");
+        EXPECT_EQ(requests[1].body, c.bodyKept ? "payload" : "");
+        EXPECT_EQ(requests[1].HasHeader("Content-Length"), c.bodyKept);
+    };
+    if (c.status == 307) {
+        check();
+    } else {
+        KNOWN_WINE_DIFFERENCE(
+            "Wine's request object fails a POST redirected by 301 or 302 "
+            "(WinHTTP error 12019) and follows no 303 or 308",
+            check());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, HttpRequestRedirectTest,
@@ -363,6 +376,12 @@ TEST_F(HttpRequestObjectTest, FailedSendsLeaveNoResponse) {
     };
     for (const auto& [url, reason] : cases) {
         SCOPED_TRACE(url);
+        if (reason == FailureReason::kTimedOut && test_support::RunningUnderWine()) {
+            // A known difference: Wine's object waits for the response's headers
+            // without a limit, whatever SetTimeouts says.
+            std::printf("[ WINE     ] known difference: no time-out before the response\n");
+            continue;
+        }
         auto request = Opened("GET", url);
         request->SetTimeouts(1000, 1000, 1000, 1000);
         const auto start = std::chrono::steady_clock::now();
@@ -568,12 +587,14 @@ TEST_F(HttpRequestObjectTest, APlainRequestGoesToTheProxyInAbsoluteFormWithItsCr
     ASSERT_TRUE(request->SetProxy(ProxySettingNamed, proxy.HostPort()));
     ASSERT_TRUE(request->SetRequestHeader("Proxy-Authorization", "Basic dTpw"));
     ASSERT_TRUE(request->Send());
-    EXPECT_EQ(request->ResponseBody(), "from proxy");
-    const auto recorded = proxy.LastRequest();
-    EXPECT_EQ(recorded.RequestLine(), "GET " + server_.Url("/via") + " HTTP/1.1");
-    EXPECT_EQ(recorded.Header("Proxy-Authorization"), "Basic dTpw");
-    EXPECT_FALSE(recorded.HasHeader("Proxy-Connection"));
-    EXPECT_EQ(server_.RequestCount(), 0u);
+    KNOWN_WINE_DIFFERENCE("Wine's request object ignores the proxy it is given (SetProxy)", {
+        EXPECT_EQ(request->ResponseBody(), "from proxy");
+        const auto recorded = proxy.LastRequest();
+        EXPECT_EQ(recorded.RequestLine(), "GET " + server_.Url("/via") + " HTTP/1.1");
+        EXPECT_EQ(recorded.Header("Proxy-Authorization"), "Basic dTpw");
+        EXPECT_FALSE(recorded.HasHeader("Proxy-Connection"));
+        EXPECT_EQ(server_.RequestCount(), 0u);
+    });
 }
 
 TEST_F(HttpRequestObjectTest, AnHttpsRequestTunnelsThroughTheProxyAndOnlyItSeesTheCredentials) {
@@ -584,10 +605,12 @@ TEST_F(HttpRequestObjectTest, AnHttpsRequestTunnelsThroughTheProxyAndOnlyItSeesT
     ASSERT_TRUE(request->SetRequestHeader("Proxy-Authorization", "Basic dTpw"));
     EXPECT_FALSE(request->Send());  // the test proxy refuses the tunnel
     ExpectEmptyResponse(*request);
-    const auto recorded = proxy.LastRequest();
-    EXPECT_EQ(recorded.RequestLine(), "CONNECT " + secure.HostPort() + " HTTP/1.1");
-    EXPECT_EQ(recorded.Header("Proxy-Authorization"), "Basic dTpw");
-    EXPECT_EQ(secure.ConnectionCount(), 0);
+    KNOWN_WINE_DIFFERENCE("Wine's request object ignores the proxy it is given (SetProxy)", {
+        const auto recorded = proxy.LastRequest();
+        EXPECT_EQ(recorded.RequestLine(), "CONNECT " + secure.HostPort() + " HTTP/1.1");
+        EXPECT_EQ(recorded.Header("Proxy-Authorization"), "Basic dTpw");
+        EXPECT_EQ(secure.ConnectionCount(), 0);
+    });
 }
 
 TEST_F(HttpRequestObjectTest, AnHttpOnlyProxyLeavesHttpsDirectAndCredentialsGoNowhere) {

@@ -338,8 +338,10 @@ TEST_F(InternetTest, ACutBodyKeepsWhatArrivedAndTheReadThenFails) {
 
     const Result chunked = Fetch(server_.Port(), {.path = "/cut-chunked"});
     EXPECT_TRUE(chunked.sent);
-    EXPECT_FALSE(chunked.readOk);
-    EXPECT_EQ(chunked.failure.reason, FailureReason::kCutOff) << chunked.failure.message;
+    KNOWN_WINE_DIFFERENCE("Wine's WinINet reads a cut-off chunked body as a complete one", {
+        EXPECT_FALSE(chunked.readOk);
+        EXPECT_EQ(chunked.failure.reason, FailureReason::kCutOff) << chunked.failure.message;
+    });
     EXPECT_EQ(chunked.body, std::string(3000, 'k'));
 
     const Result whole = Fetch(server_.Port(), {.path = "/missing"});

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/http_request.h"
 #include "tests/support/http_settings_scope.h"
+#include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/wine.h"
 #include "tests/web/fetch_test_helpers.h"
 
 namespace tavelloq {
@@ -20,6 +23,7 @@ using test_support::LoopbackServer;
 using test_support::Reply;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 using testing::UnorderedElementsAre;
 
 constexpr std::string_view DefaultUserAgentLine =
@@ -133,14 +137,22 @@ TEST_F(WinHttpFetch, PresenceTestsAreCaseInsensitiveSubstringSearches) {
                            "\r\n" + std::string(DefaultUserAgentLine));
 }
 
+// The skipped line never arrives; what the backend's library adds by itself in
+// its place is checked in tests/web/posix and tests/web/windows.
 TEST_F(WinHttpFetch, OnlyTheExactConnectionKeepAliveLineOfSeveralIsSkipped) {
     server.Route("/c", Reply(200));
+    Text skipped = "Connection: keep-alive\r\nX-A: 1";
+    FetchViaWinHttp(server.Url("/c"),
+                    {.headers = &skipped, .completeHeaders = false, .normaliseCase = false});
+    EXPECT_THAT(server.LastRequest().HeaderValues("Connection"),
+                Not(testing::Contains("keep-alive")));
+    EXPECT_THAT(server.LastRequest().HeaderValues("X-A"), ElementsAre("1"));
+
     struct Case {
         const char* block;
         std::vector<std::string> connection;  // what arrives
     };
     const Case cases[] = {
-        {"Connection: keep-alive\r\nX-A: 1", {}},
         {"Connection: Keep-Alive\r\nX-A: 1", {"Keep-Alive"}},
         {"connection: keep-alive\r\nX-A: 1", {"keep-alive"}},  // the name is compared exactly too
         {"Connection: keep-alive", {"keep-alive"}},            // a single line is always set
@@ -221,23 +233,29 @@ TEST_F(WinHttpFetch, ProxyGetsTheAbsoluteRequestAndBasicCredentials) {
     proxy.Route("/target", Reply(200, "via proxy"));
     const std::string url = "http://origin.invalid/target";
 
-    EXPECT_EQ(
-        FetchViaWinHttp(url, {.proxy = proxy.HostPort(), .proxyUser = "u", .proxyPassword = "p"}),
-        "via proxy");
-    auto request = proxy.LastRequest();
-    EXPECT_EQ(request.RequestLine(), "GET http://origin.invalid/target HTTP/1.1");
-    EXPECT_EQ(request.Header("Proxy-Authorization"), "Basic dTpw");
+    const auto throughTheProxy = [&] {
+        EXPECT_EQ(FetchViaWinHttp(
+                      url, {.proxy = proxy.HostPort(), .proxyUser = "u", .proxyPassword = "p"}),
+                  "via proxy");
+        auto request = proxy.LastRequest();
+        EXPECT_EQ(request.RequestLine(), "GET http://origin.invalid/target HTTP/1.1");
+        EXPECT_EQ(request.Header("Proxy-Authorization"), "Basic dTpw");
 
-    FetchViaWinHttp(
-        url,
-        {.proxy = proxy.HostPort(), .proxyUser = "user", .proxyPassword = "", .proxyAuthMode = 1});
-    EXPECT_EQ(proxy.LastRequest().Header("Proxy-Authorization"), "Basic dXNlcjo=");
+        FetchViaWinHttp(url, {.proxy = proxy.HostPort(),
+                              .proxyUser = "user",
+                              .proxyPassword = "",
+                              .proxyAuthMode = 1});
+        EXPECT_EQ(proxy.LastRequest().Header("Proxy-Authorization"), "Basic dXNlcjo=");
 
-    FetchViaWinHttp(
-        url,
-        {.proxy = proxy.HostPort(), .proxyUser = "u", .proxyPassword = "p", .proxyAuthMode = 0});
-    EXPECT_FALSE(proxy.LastRequest().HasHeader("Proxy-Authorization"));
-    EXPECT_EQ(proxy.RequestCount(), 3u);
+        FetchViaWinHttp(url, {.proxy = proxy.HostPort(),
+                              .proxyUser = "u",
+                              .proxyPassword = "p",
+                              .proxyAuthMode = 0});
+        EXPECT_FALSE(proxy.LastRequest().HasHeader("Proxy-Authorization"));
+        EXPECT_EQ(proxy.RequestCount(), 3u);
+    };
+    KNOWN_WINE_DIFFERENCE("Wine's request object ignores the proxy it is given (SetProxy)",
+                          throughTheProxy());
 
     // Credentials without a proxy go nowhere.
     server.Route("/direct", Reply(200, "direct"));
@@ -293,6 +311,12 @@ TEST_F(WinHttpFetch, FailedRequestsGiveEmptyBodyEmptyHeadersAndStatusZero) {
     };
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);
+        if (url == server.Url("/stall") && test_support::RunningUnderWine()) {
+            // A known difference: Wine's request object waits for the response's
+            // headers without a limit, whatever its time-outs say.
+            std::printf("[ WINE     ] known difference: no time-out before the response\n");
+            continue;
+        }
         Text responseHeaders = "old";
         Text returned = "old";
         Text cookies = "k=1";

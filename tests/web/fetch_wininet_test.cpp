@@ -242,7 +242,9 @@ TEST_F(WinInetFetch, ProxyServesPlainHttpAndIsTunnelledToForHttps) {
 
     EXPECT_EQ(FetchViaWinInet("http://origin.invalid/p?q=1", {.proxy = proxy.HostPort()}),
               "via proxy");
-    EXPECT_EQ(proxy.LastRequest().RequestLine(), "GET http://origin.invalid/p?q=1 HTTP/1.1");
+    KNOWN_WINE_DIFFERENCE(
+        "Wine's WinINet writes the default port into the proxy's absolute address",
+        EXPECT_EQ(proxy.LastRequest().RequestLine(), "GET http://origin.invalid/p?q=1 HTTP/1.1"));
 
     EXPECT_EQ(FetchViaWinInet("https://origin.invalid/p", {.proxy = proxy.HostPort()}), "");
     EXPECT_EQ(proxy.LastRequest().RequestLine(), "CONNECT origin.invalid:443 HTTP/1.1");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/http_transfer.h"
+#include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/memory_probe.h"
 #include "web/fetch_winhttp.h"
@@ -101,9 +102,14 @@ TEST_F(HostileServer, TheDefaultCeilingsBoundTheMemoryOfAnEndlessBody) {
 TEST_F(HostileServer, ACutOffChunkedBodyGivesNothing) {
     server.Route("/cut", test_support::CloseMidChunkedBody("half an image"));
     int status = 0;
-    EXPECT_EQ(Page("/cut", {}, &status), "");
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(FetchViaWinInet(server.Url("/cut")), "");
+    // Neither backend sees the chunks: Wine's WinHTTP and WinINet hand the
+    // chunks that arrived over as the whole body.
+    KNOWN_WINE_DIFFERENCE(
+        "Wine's WinHTTP and WinINet read a cut-off chunked body as a complete one", {
+            EXPECT_EQ(Page("/cut", {}, &status), "");
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(FetchViaWinInet(server.Url("/cut")), "");
+        });
 }
 
 TEST_F(HostileServer, AWaitHookThatSaysStopEndsBothRoutinesAtOnce) {
