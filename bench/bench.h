@@ -40,7 +40,7 @@ int RunChildMode(int argc, char** argv);
 // A loopback HTTP server in a child process of its own. It serves
 //   /length/N   N pattern bytes with a Content-Length
 //   /chunked/N  N pattern bytes, chunked
-//   /small/I    kSmallBodyBytes pattern bytes with a Content-Length
+//   /small/I    SmallBodyBytes pattern bytes with a Content-Length
 //   /file/PATH, /file-chunked/PATH   the file at the absolute PATH, either way
 // and honours "Connection: close".
 struct BodyServer {
@@ -53,7 +53,7 @@ BodyServer StartBodyServer();
 // The same server in this process, for measuring by hand (`tavelloq_bench --child serve`):
 // prints its port and serves until killed.
 int ServeInForeground();
-inline constexpr std::size_t kSmallBodyBytes = 10 * 1024;
+inline constexpr std::size_t SmallBodyBytes = 10 * 1024;
 
 // ---- texts -------------------------------------------------------------------------------
 

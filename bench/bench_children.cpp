@@ -95,7 +95,7 @@ int ManyChild(char** args) {
     bool intact = true;
     for (long i = 0; i < count; ++i) {
         const Bytes body = Fetch(routine, base + "/small/" + std::to_string(i));
-        intact = intact && body.size() == kSmallBodyBytes && test_support::MatchesPattern(body);
+        intact = intact && body.size() == SmallBodyBytes && test_support::MatchesPattern(body);
     }
     Report(std::to_string(SecondsSince(started)));
     return intact ? 0 : 1;

@@ -29,7 +29,7 @@
 namespace tavelloq::bench {
 namespace {
 
-constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double MiB = 1024.0 * 1024.0;
 
 struct Settings {
     int rounds = 3;
@@ -210,7 +210,7 @@ void RunWeb(const Settings& settings, const BodyServer& server, long idleKb) {
                 const Stats curlTime = StatsOf(curl.seconds);
                 const Stats winHttpTime = StatsOf(winHttp.seconds);
                 const Stats winInetTime = StatsOf(winInet.seconds);
-                const auto overBody = [size](long kb) { return (kb * 1024.0 - size) / kMiB; };
+                const auto overBody = [size](long kb) { return (kb * 1024.0 - size) / MiB; };
                 std::printf(
                     "| %ld MB | %s | %s | %s | %s | %s | %s | %s | %.1f, %.1f, %.1f |\n", megabytes,
                     framing == std::string("length") ? "Content-Length" : "chunked",
@@ -273,7 +273,7 @@ void RunMany(const Settings& settings, const BodyServer& server, const std::stri
         "(min–max) of %d rounds; curl opened %ld connections.\n\n"
         "| curl | FetchViaWinHttp | ratio | FetchViaWinInet | ratio |\n|---|---|---|---|---|\n"
         "| %s | %s | %s | %s | %s |\n",
-        settings.count, kSmallBodyBytes, settings.count, settings.rounds, curlConnections,
+        settings.count, SmallBodyBytes, settings.count, settings.rounds, curlConnections,
         Seconds(curlTime).c_str(), Seconds(winHttpTime).c_str(),
         Ratio(winHttpTime.median, curlTime.median).c_str(), Seconds(winInetTime).c_str(),
         Ratio(winInetTime.median, curlTime.median).c_str());
@@ -408,7 +408,7 @@ void RunPages(const Settings& settings, const std::string& folder, long idleKb) 
             page.Add(RunChild({SelfPath(), "--child", "page", path}));
         }
         const double peak = (page.maxRssKb - idleKb) * 1024.0;
-        std::printf("| %ld MB | %.1f | **%.2f** | %s |\n", megabytes, peak / kMiB,
+        std::printf("| %ld MB | %.1f | **%.2f** | %s |\n", megabytes, peak / MiB,
                     peak / static_cast<double>(size), Seconds(StatsOf(page.innerSeconds)).c_str());
         std::fflush(stdout);
         Check(page, "Utf8ToAnsi");
@@ -474,7 +474,7 @@ void RunGallery(const Settings& settings, const std::string& folder, long idleKb
             }
             const double peak = (gallery.maxRssKb - idleKb) * 1024.0;
             std::printf("| %ld MB | %s | %.1f | **%.2f** | %s |\n", megabytes,
-                        std::string(framing) == "file" ? "Content-Length" : "chunked", peak / kMiB,
+                        std::string(framing) == "file" ? "Content-Length" : "chunked", peak / MiB,
                         peak / static_cast<double>(size),
                         Seconds(StatsOf(gallery.seconds)).c_str());
             std::fflush(stdout);

@@ -20,12 +20,12 @@ namespace test_support = tavelloq::test_support;
 
 // The pattern repeats every 256 blocks of 64 KiB (16 MiB), so the server sends from
 // one precomputed copy and spends no time making bytes.
-constexpr std::size_t kPatternPeriod = std::size_t{16} << 20;
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+constexpr std::size_t PatternPeriodBytes = std::size_t{16} << 20;
+constexpr std::size_t PieceBytes = std::size_t{1} << 20;
 
 const std::string& PatternPeriod() {
     static const std::string bytes = [] {
-        std::string period(kPatternPeriod, '\0');
+        std::string period(PatternPeriodBytes, '\0');
         for (std::size_t i = 0; i < period.size(); ++i) {
             period[i] = test_support::PatternByte(i);
         }
@@ -38,8 +38,9 @@ const std::string& PatternPeriod() {
 void SendPattern(test_support::Exchange& exchange, std::size_t length, bool chunked) {
     const std::string& period = PatternPeriod();
     for (std::size_t offset = 0; offset < length;) {
-        const std::size_t start = offset % kPatternPeriod;
-        const std::size_t count = std::min({length - offset, kPieceBytes, kPatternPeriod - start});
+        const std::size_t start = offset % PatternPeriodBytes;
+        const std::size_t count =
+            std::min({length - offset, PieceBytes, PatternPeriodBytes - start});
         if (chunked) {
             char size[32];
             std::snprintf(size, sizeof size, "%zx\r\n", count);
@@ -80,8 +81,8 @@ bool ServeFile(test_support::Exchange& exchange, const std::string& path) {
                     : "Content-Length: " + std::to_string(bytes.size()) + "\r\n";
     head += "\r\n";
     bool ok = exchange.WriteRaw(head);
-    for (std::size_t offset = 0; ok && offset < bytes.size(); offset += kPieceBytes) {
-        const std::string_view piece = bytes.substr(offset, kPieceBytes);
+    for (std::size_t offset = 0; ok && offset < bytes.size(); offset += PieceBytes) {
+        const std::string_view piece = bytes.substr(offset, PieceBytes);
         char frame[32];
         std::snprintf(frame, sizeof frame, "%zx\r\n", piece.size());
         ok = (!chunked || exchange.WriteRaw(frame)) && exchange.WriteRaw(piece) &&
@@ -112,7 +113,7 @@ void Serve(test_support::Exchange& exchange) {
         length = number(9);
         chunked = true;
     } else if (path.rfind("/small/", 0) == 0) {
-        length = kSmallBodyBytes;
+        length = SmallBodyBytes;
     } else {
         exchange.Send(test_support::Response(404));
         return;

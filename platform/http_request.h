@@ -92,7 +92,7 @@ class HttpRequestObject {
     //   past the deadline mid-body, a body past the ceiling, the hook said stop):
     //   status, headers and the part of the body that arrived are kept.
     bool Send(std::string_view body = {});
-    // Why the last Send failed; FailureReason::kNone after one that succeeded.
+    // Why the last Send failed; FailureReason::None after one that succeeded.
     const TransferFailure& LastFailure() const;
 
     const std::string& ResponseBody() const;

@@ -12,27 +12,27 @@ thread_local bool insideHook = false;
 
 const char* FailureReasonName(FailureReason reason) {
     switch (reason) {
-        case FailureReason::kNone:
+        case FailureReason::None:
             return "no failure";
-        case FailureReason::kTimedOut:
+        case FailureReason::TimedOut:
             return "timed out";
-        case FailureReason::kConnectionRefused:
+        case FailureReason::ConnectionRefused:
             return "connection refused";
-        case FailureReason::kNameNotResolved:
+        case FailureReason::NameNotResolved:
             return "name not resolved";
-        case FailureReason::kTls:
+        case FailureReason::Tls:
             return "TLS failure";
-        case FailureReason::kTooManyRedirects:
+        case FailureReason::TooManyRedirects:
             return "too many redirects";
-        case FailureReason::kBadResponse:
+        case FailureReason::BadResponse:
             return "bad response";
-        case FailureReason::kTooLarge:
+        case FailureReason::TooLarge:
             return "body too large";
-        case FailureReason::kCutOff:
+        case FailureReason::CutOff:
             return "cut off";
-        case FailureReason::kAborted:
+        case FailureReason::Aborted:
             return "aborted";
-        case FailureReason::kOther:
+        case FailureReason::Other:
             break;
     }
     return "failed";

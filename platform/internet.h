@@ -102,7 +102,7 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
 bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32_t* read);
 
 // Why the request's transfer failed (in SendRequest or a later ReadResponse);
-// FailureReason::kNone while it has not. Refused arguments are not transfers
+// FailureReason::None while it has not. Refused arguments are not transfers
 // and leave it as it was.
 TransferFailure LastFailure(const Handle* request);
 

@@ -100,27 +100,27 @@ bool IsTlsFailure(CURLcode code) {
 // The reason for a result of curl's that no stop of our own explains.
 FailureReason ReasonOfResult(CURLcode code, bool headersDone) {
     if (IsTlsFailure(code)) {
-        return FailureReason::kTls;
+        return FailureReason::Tls;
     }
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
-            return FailureReason::kTimedOut;
+            return FailureReason::TimedOut;
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
-            return FailureReason::kNameNotResolved;
+            return FailureReason::NameNotResolved;
         case CURLE_COULDNT_CONNECT:
-            return FailureReason::kConnectionRefused;
+            return FailureReason::ConnectionRefused;
         case CURLE_PARTIAL_FILE:
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
         case CURLE_GOT_NOTHING:
         case CURLE_WEIRD_SERVER_REPLY:
         case CURLE_BAD_CONTENT_ENCODING:
-            return headersDone ? FailureReason::kCutOff : FailureReason::kBadResponse;
+            return headersDone ? FailureReason::CutOff : FailureReason::BadResponse;
         case CURLE_FILESIZE_EXCEEDED:
-            return FailureReason::kTooLarge;
+            return FailureReason::TooLarge;
         default:
-            return FailureReason::kOther;
+            return FailureReason::Other;
     }
 }
 
@@ -159,7 +159,7 @@ class Exchange::Hop {
     std::size_t Read(char* out, std::size_t size);
     std::string ReadAll();
     bool Failed() const {
-        return done_ && (result_ != CURLE_OK || failure_.reason != FailureReason::kNone);
+        return done_ && (result_ != CURLE_OK || failure_.reason != FailureReason::None);
     }
     TransferFailure Failure() const;
 
@@ -173,7 +173,7 @@ class Exchange::Hop {
         try {
             return hop->Header(std::string_view(data, count));
         } catch (const std::bad_alloc&) {  // must not unwind through curl
-            hop->Stop(FailureReason::kTooLarge, "out of memory for the response headers");
+            hop->Stop(FailureReason::TooLarge, "out of memory for the response headers");
             return 0;
         }
     }
@@ -354,7 +354,7 @@ void Exchange::Hop::SetCallbacks() {
 bool Exchange::Hop::Start() {
     easy_.reset(curl_easy_init());
     if (!easy_) {
-        Stop(FailureReason::kOther, "out of memory");
+        Stop(FailureReason::Other, "out of memory");
         return false;
     }
     const std::string& proxy = IsHttps(plan_.url) ? plan_.proxy.forHttps : plan_.proxy.forHttp;
@@ -365,14 +365,14 @@ bool Exchange::Hop::Start() {
     bool hasProxyAuthorization = false;
     const http::HeaderFields fields = FieldsToSend(&proxyAuthorization, &hasProxyAuthorization);
     if (!BuildHeaderLists(fields, hasProxyAuthorization ? &proxyAuthorization : nullptr, proxy)) {
-        Stop(FailureReason::kOther, "out of memory");
+        Stop(FailureReason::Other, "out of memory");
         return false;
     }
     SetConnectionOptions(proxy);
     SetRequestOptions(fields);
     SetCallbacks();
     if (const CURLMcode code = curl_multi_add_handle(multi_, easy_.get()); code != CURLM_OK) {
-        Stop(FailureReason::kOther, curl_multi_strerror(code));
+        Stop(FailureReason::Other, curl_multi_strerror(code));
         return false;
     }
     added_ = true;
@@ -395,7 +395,7 @@ std::size_t Exchange::Hop::Header(std::string_view line) {
     } else if (content.empty()) {
         if (status_ >= 200) {
             EndOfHeaders();
-            if (failure_.reason != FailureReason::kNone) {
+            if (failure_.reason != FailureReason::None) {
                 return 0;  // ends the transfer
             }
         } else {  // the end of an interim (1xx) response: the real one follows
@@ -426,9 +426,9 @@ void Exchange::Hop::EndOfHeaders() {
     for (const std::string& line : headerLines_) {
         if (const auto length = ContentLengthOfLine(line)) {
             if (ceiling != 0 && *length > ceiling) {
-                Stop(FailureReason::kTooLarge, "the response announces " + std::to_string(*length) +
-                                                   " body bytes, more than the limit of " +
-                                                   std::to_string(ceiling));
+                Stop(FailureReason::TooLarge, "the response announces " + std::to_string(*length) +
+                                                  " body bytes, more than the limit of " +
+                                                  std::to_string(ceiling));
                 return;
             }
             announced = *length;
@@ -449,7 +449,7 @@ void Exchange::Hop::EndOfHeaders() {
 bool Exchange::Hop::AcceptBodyBytes(std::size_t count) {
     const std::uint64_t ceiling = plan_.limits.maxBodyBytes;
     if (ceiling != 0 && bodyBytes_ + count > ceiling) {
-        Stop(FailureReason::kTooLarge,
+        Stop(FailureReason::TooLarge,
              "the body passed the limit of " + std::to_string(ceiling) + " bytes");
         return false;
     }
@@ -460,7 +460,7 @@ bool Exchange::Hop::AcceptBodyBytes(std::size_t count) {
 std::size_t Exchange::Hop::Body(std::string_view bytes) {
     lastActivity_ = Clock::now();
     if (done_) {  // the response to a HEAD has ended, or a stop of ours
-        return failure_.reason == FailureReason::kNone ? bytes.size() : 0;
+        return failure_.reason == FailureReason::None ? bytes.size() : 0;
     }
     if (sink_ == nullptr && Held() > 0 && Held() + bytes.size() > HeldBodyBytes) {
         paused_ = true;  // curl keeps these bytes and hands them over again on resuming
@@ -483,7 +483,7 @@ std::size_t Exchange::Hop::Body(std::string_view bytes) {
         }
         held_.append(bytes);
     } catch (const std::bad_alloc&) {
-        Stop(FailureReason::kTooLarge, "out of memory for the body");
+        Stop(FailureReason::TooLarge, "out of memory for the body");
         return 0;
     }
     return bytes.size();
@@ -504,7 +504,7 @@ int Exchange::Hop::Progress(curl_off_t down, curl_off_t up) {
     const bool sending = sendsBody_ && up < static_cast<curl_off_t>(plan_.body.size());
     const long limit = sending ? plan_.sendIdleMs : plan_.receiveIdleMs;
     if (limit > 0 && now - lastActivity_ > std::chrono::milliseconds(limit)) {
-        Stop(FailureReason::kTimedOut, "no data for " + std::to_string(limit) + " ms");
+        Stop(FailureReason::TimedOut, "no data for " + std::to_string(limit) + " ms");
         return 1;  // aborts the transfer
     }
     return 0;
@@ -512,7 +512,7 @@ int Exchange::Hop::Progress(curl_off_t down, curl_off_t up) {
 
 // Records why the transfer ends; the first reason stands.
 void Exchange::Hop::Stop(FailureReason reason, std::string message) {
-    if (failure_.reason == FailureReason::kNone) {
+    if (failure_.reason == FailureReason::None) {
         failure_ = {reason, std::move(message)};
     }
     done_ = true;
@@ -522,14 +522,14 @@ void Exchange::Hop::Stop(FailureReason reason, std::string message) {
 bool Exchange::Hop::MayGoOn() {
     const auto now = Clock::now();
     if (now >= deadline_) {
-        Stop(FailureReason::kTimedOut,
+        Stop(FailureReason::TimedOut,
              "the deadline of " + std::to_string(plan_.limits.deadline.count()) + " ms passed");
         return false;
     }
     if (now - lastHookCall_ >= PollSlice) {
         lastHookCall_ = now;
         if (!RequestMayKeepWaiting()) {
-            Stop(FailureReason::kAborted, "ended by the thread's wait hook");
+            Stop(FailureReason::Aborted, "ended by the thread's wait hook");
             return false;
         }
     }
@@ -543,7 +543,7 @@ void Exchange::Hop::DriveUntil(Satisfied satisfied) {
     while (!done_ && !satisfied()) {
         int running = 0;
         if (const CURLMcode code = curl_multi_perform(multi_, &running); code != CURLM_OK) {
-            Stop(FailureReason::kOther, curl_multi_strerror(code));
+            Stop(FailureReason::Other, curl_multi_strerror(code));
             return;
         }
         CollectDone();
@@ -556,7 +556,7 @@ void Exchange::Hop::DriveUntil(Satisfied satisfied) {
         if (const CURLMcode code =
                 curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
             code != CURLM_OK) {
-            Stop(FailureReason::kOther, curl_multi_strerror(code));
+            Stop(FailureReason::Other, curl_multi_strerror(code));
             return;
         }
     }
@@ -573,7 +573,7 @@ void Exchange::Hop::CollectDone() {
 }
 
 TransferFailure Exchange::Hop::Failure() const {
-    if (failure_.reason != FailureReason::kNone) {
+    if (failure_.reason != FailureReason::None) {
         return failure_;
     }
     if (!done_ || result_ == CURLE_OK) {
@@ -636,7 +636,7 @@ std::string Exchange::Hop::ReadAll() {
     } catch (const std::bad_alloc&) {
         sink_ = nullptr;
         whole_.reset();
-        Stop(FailureReason::kTooLarge, "out of memory for the body");
+        Stop(FailureReason::TooLarge, "out of memory for the body");
         return {};
     }
 }
@@ -657,11 +657,11 @@ bool Exchange::AwaitResponse() {
     hop_.reset();
     failure_ = {};
     if (!multi_) {
-        failure_ = {FailureReason::kOther, "out of memory"};
+        failure_ = {FailureReason::Other, "out of memory"};
         return false;
     }
     if (!http::IsMethodToken(plan_.method)) {
-        failure_ = {FailureReason::kOther, "not an HTTP method"};
+        failure_ = {FailureReason::Other, "not an HTTP method"};
         return false;
     }
     for (int redirects = 0;; ++redirects) {
@@ -686,7 +686,7 @@ bool Exchange::AwaitResponse() {
             return true;  // not followed: the redirect itself is the response
         }
         if (redirects == plan_.maxRedirects) {
-            failure_ = {FailureReason::kTooManyRedirects,
+            failure_ = {FailureReason::TooManyRedirects,
                         "more than " + std::to_string(plan_.maxRedirects) + " redirects"};
             hop_.reset();
             return false;

@@ -151,7 +151,7 @@ bool HttpRequestObject::Send(std::string_view body) {
     State& s = *state_;
     s.ClearResponse();
     if (!s.opened) {
-        s.failure = {FailureReason::kOther, "the request is not open"};
+        s.failure = {FailureReason::Other, "the request is not open"};
         return false;
     }
     curl::RequestPlan plan;

@@ -12,11 +12,11 @@ namespace {
 FailureReason ReasonOf(std::uint32_t error) {
     switch (error) {
         case 12002:  // TIMEOUT
-            return FailureReason::kTimedOut;
+            return FailureReason::TimedOut;
         case 12029:  // CANNOT_CONNECT
-            return FailureReason::kConnectionRefused;
+            return FailureReason::ConnectionRefused;
         case 12007:  // NAME_NOT_RESOLVED
-            return FailureReason::kNameNotResolved;
+            return FailureReason::NameNotResolved;
         case 12037:  // SEC_CERT_DATE_INVALID
         case 12038:  // SEC_CERT_CN_INVALID
         case 12044:  // CLIENT_AUTH_CERT_NEEDED
@@ -27,22 +27,22 @@ FailureReason ReasonOf(std::uint32_t error) {
         case 12169:  // SEC_INVALID_CERT
         case 12170:  // SEC_CERT_REVOKED
         case 12175:  // SECURE_FAILURE / DECODING_FAILED
-            return FailureReason::kTls;
+            return FailureReason::Tls;
         case 12156:  // REDIRECT_FAILED
-            return FailureReason::kTooManyRedirects;
+            return FailureReason::TooManyRedirects;
         case 12152:  // INVALID_SERVER_RESPONSE
         case 12150:  // HEADER_NOT_FOUND
-            return FailureReason::kBadResponse;
+            return FailureReason::BadResponse;
         case 12030:  // CONNECTION_ERROR / CONNECTION_ABORTED
         case 12031:  // CONNECTION_RESET
-            return FailureReason::kCutOff;
+            return FailureReason::CutOff;
         case 12017:  // OPERATION_CANCELLED
-            return FailureReason::kAborted;
+            return FailureReason::Aborted;
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY:
-            return FailureReason::kTooLarge;
+            return FailureReason::TooLarge;
         default:
-            return FailureReason::kOther;
+            return FailureReason::Other;
     }
 }
 

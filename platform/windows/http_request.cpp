@@ -285,20 +285,20 @@ bool HttpRequestObject::Send(std::string_view body) {
     s.ClearResponse();
     s.failure = {};
     if (!s.opened) {
-        s.failure = {FailureReason::kOther, "the request is not open"};
+        s.failure = {FailureReason::Other, "the request is not open"};
         return false;
     }
     // The object's Send blocks until the whole response is in: the thread's
     // hook is asked once, before it starts.
     if (!RequestMayKeepWaiting()) {
-        s.failure = {FailureReason::kAborted, "ended by the thread's wait hook"};
+        s.failure = {FailureReason::Aborted, "ended by the thread's wait hook"};
         return false;
     }
     for (const auto& [name, value] : s.headers) {
         Variant header = Variant::Text(name);
         Variant text = Variant::Text(value);
         if (FAILED(s.object.Call(L"SetRequestHeader", {&header, &text}))) {
-            s.failure = {FailureReason::kOther, "the object refused a request header"};
+            s.failure = {FailureReason::Other, "the object refused a request header"};
             return false;
         }
     }
@@ -310,7 +310,7 @@ bool HttpRequestObject::Send(std::string_view body) {
     if (withBody) {
         Variant bytes = Variant::ByteArray(body);
         if (V_VT(bytes.get()) == VT_EMPTY) {
-            s.failure = {FailureReason::kTooLarge, "no memory for the request body"};
+            s.failure = {FailureReason::TooLarge, "no memory for the request body"};
             return false;
         }
         result = s.object.Call(L"Send", {&bytes});
@@ -325,11 +325,11 @@ bool HttpRequestObject::Send(std::string_view body) {
     const std::uint64_t ceiling = s.limits.maxBodyBytes;
     if (ceiling > 0 && s.body.size() > ceiling) {
         s.body.resize(static_cast<std::size_t>(ceiling));
-        s.failure = {FailureReason::kTooLarge, "the body passed its ceiling"};
+        s.failure = {FailureReason::TooLarge, "the body passed its ceiling"};
         return false;
     }
     if (s.BodyCutOff()) {
-        s.failure = {FailureReason::kCutOff, "the body ended before its announced length"};
+        s.failure = {FailureReason::CutOff, "the body ended before its announced length"};
         return false;
     }
     return true;

@@ -160,12 +160,12 @@ bool Fail(Handle* request, FailureReason reason, const char* message, DWORD erro
 // WinINet blocks in each call: they are asked before each one.
 bool MayGoOn(Handle* request) {
     if (!RequestMayKeepWaiting()) {
-        return Fail(request, FailureReason::kAborted, "ended by the thread's wait hook",
+        return Fail(request, FailureReason::Aborted, "ended by the thread's wait hook",
                     ERROR_INTERNET_OPERATION_CANCELLED);
     }
     if (request->deadline != std::chrono::steady_clock::time_point{} &&
         std::chrono::steady_clock::now() >= request->deadline) {
-        return Fail(request, FailureReason::kTimedOut, "the request's deadline passed",
+        return Fail(request, FailureReason::TimedOut, "the request's deadline passed",
                     ERROR_INTERNET_TIMEOUT);
     }
     return true;
@@ -331,12 +331,12 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
         SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         return false;
     }
-    if (request->failure.reason != FailureReason::kNone || !MayGoOn(request)) {
+    if (request->failure.reason != FailureReason::None || !MayGoOn(request)) {
         return false;  // a failed transfer stays failed
     }
     const std::uint64_t ceiling = request->limits.maxBodyBytes;
     if (ceiling > 0 && request->announcedLength && *request->announcedLength > ceiling) {
-        return Fail(request, FailureReason::kTooLarge, "the announced body passes its ceiling",
+        return Fail(request, FailureReason::TooLarge, "the announced body passes its ceiling",
                     ERROR_NOT_ENOUGH_MEMORY);
     }
     DWORD count = 0;
@@ -344,7 +344,7 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
         return FailWithLastError(request);
     }
     if (ceiling > 0 && request->bytesRead + count > ceiling) {
-        return Fail(request, FailureReason::kTooLarge, "the body passed its ceiling",
+        return Fail(request, FailureReason::TooLarge, "the body passed its ceiling",
                     ERROR_NOT_ENOUGH_MEMORY);
     }
     request->bytesRead += count;
@@ -352,7 +352,7 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
     // early, which WinINet under Wine reports as a normal end.
     if (count == 0 && size > 0 && request->announcedLength &&
         request->bytesRead < *request->announcedLength) {
-        return Fail(request, FailureReason::kCutOff, "the body ended before its announced length",
+        return Fail(request, FailureReason::CutOff, "the body ended before its announced length",
                     ERROR_INTERNET_CONNECTION_ABORTED);
     }
     *read = count;

@@ -63,7 +63,7 @@ TEST_F(HttpRequestObjectTest, GetSendsOnlyHostAgentAndAcceptAndReturnsTheRespons
     server_.Route("/page", Reply(200, "hello", {"X-One: 1"}));
     auto request = Opened("GET", server_.Url("/page"));
     ASSERT_TRUE(request->Send());
-    EXPECT_EQ(request->LastFailure().reason, FailureReason::kNone);
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::None);
     EXPECT_EQ(request->Status(), 200);
     EXPECT_EQ(request->ResponseBody(), "hello");
     EXPECT_EQ(request->GetAllResponseHeaders(), "X-One: 1\r\nContent-Length: 5\r\n\r\n");
@@ -252,7 +252,7 @@ TEST_F(HttpRequestObjectTest, TenRedirectsAreFollowedAndAnEleventhFails) {
     auto eleven = Opened("GET", server_.Url("/hop0"));
     EXPECT_FALSE(eleven->Send());
     ExpectEmptyResponse(*eleven);
-    EXPECT_EQ(eleven->LastFailure().reason, FailureReason::kTooManyRedirects);
+    EXPECT_EQ(eleven->LastFailure().reason, FailureReason::TooManyRedirects);
     EXPECT_EQ(server_.RequestCount(), 11u);
 }
 
@@ -368,15 +368,15 @@ TEST_F(HttpRequestObjectTest, FailedSendsLeaveNoResponse) {
     secure.Route("/page", Reply(200, "never seen"));
     server_.Route("/stall", StallFor(milliseconds(5000)));
     const std::vector<std::pair<std::string, FailureReason>> cases = {
-        {"http://no-such-host.invalid/", FailureReason::kNameNotResolved},
+        {"http://no-such-host.invalid/", FailureReason::NameNotResolved},
         {"http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/",
-         FailureReason::kConnectionRefused},
-        {server_.Url("/stall"), FailureReason::kTimedOut},
-        {secure.Url("/page"), FailureReason::kTls},  // self-signed: the certificate does not verify
+         FailureReason::ConnectionRefused},
+        {server_.Url("/stall"), FailureReason::TimedOut},
+        {secure.Url("/page"), FailureReason::Tls},  // self-signed: the certificate does not verify
     };
     for (const auto& [url, reason] : cases) {
         SCOPED_TRACE(url);
-        if (reason == FailureReason::kTimedOut && test_support::RunningUnderWine()) {
+        if (reason == FailureReason::TimedOut && test_support::RunningUnderWine()) {
             // A known difference: Wine's object waits for the response's headers
             // without a limit, whatever SetTimeouts says.
             std::printf("[ WINE     ] known difference: no time-out before the response\n");
@@ -402,7 +402,7 @@ TEST_F(HttpRequestObjectTest, AStallAfterARedirectTimesOutOnTheKeptConnection) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(request->Send());
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
-    EXPECT_EQ(request->LastFailure().reason, FailureReason::kTimedOut);
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
     ExpectEmptyResponse(*request);
     EXPECT_EQ(server_.LastRequest().connection, 1);  // the second hop reused the connection
 }
@@ -440,20 +440,20 @@ TEST_F(HttpRequestObjectTest, ACutOrStalledBodyFailsButKeepsWhatArrived) {
     server_.Route("/cut-chunked", test_support::CloseMidChunkedBody("first chunk"));
     auto cut = Opened("GET", server_.Url("/cut"));
     EXPECT_FALSE(cut->Send());
-    EXPECT_EQ(cut->LastFailure().reason, FailureReason::kCutOff);
+    EXPECT_EQ(cut->LastFailure().reason, FailureReason::CutOff);
     EXPECT_EQ(cut->Status(), 200);
     EXPECT_EQ(cut->ResponseBody(), "first part");
     EXPECT_EQ(cut->GetAllResponseHeaders(), "Content-Length: 100\r\n\r\n");
 
     auto chunked = Opened("GET", server_.Url("/cut-chunked"));
     EXPECT_FALSE(chunked->Send());
-    EXPECT_EQ(chunked->LastFailure().reason, FailureReason::kCutOff);
+    EXPECT_EQ(chunked->LastFailure().reason, FailureReason::CutOff);
     EXPECT_EQ(chunked->ResponseBody(), "first chunk");
 
     auto stalled = Opened("GET", server_.Url("/stalled"));
     stalled->SetTimeouts(1000, 1000, 1000, 1000);
     EXPECT_FALSE(stalled->Send());
-    EXPECT_EQ(stalled->LastFailure().reason, FailureReason::kTimedOut);
+    EXPECT_EQ(stalled->LastFailure().reason, FailureReason::TimedOut);
     EXPECT_EQ(stalled->ResponseBody(), "beginning");
 }
 
@@ -466,7 +466,7 @@ TEST_F(HttpRequestObjectTest, TheDeadlineEndsABodyThatTricklesWithinTheIdleLimit
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(request->Send());
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
-    EXPECT_EQ(request->LastFailure().reason, FailureReason::kTimedOut);
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
     EXPECT_EQ(request->Status(), 200);
     EXPECT_GT(request->ResponseBody().size(), 0u);
     EXPECT_LT(request->ResponseBody().size(), 1000u);
@@ -482,7 +482,7 @@ TEST_F(HttpRequestObjectTest, TheDeadlineCoversEveryHop) {
     auto request = Opened("GET", server_.Url("/from"));
     request->SetLimits({.deadline = milliseconds(600)});
     EXPECT_FALSE(request->Send());
-    EXPECT_EQ(request->LastFailure().reason, FailureReason::kTimedOut);
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
     EXPECT_EQ(server_.RequestCount(), 2u);
 }
 
@@ -496,7 +496,7 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
     auto endless = Opened("GET", server_.Url("/endless"));
     endless->SetLimits({.maxBodyBytes = Ceiling});
     EXPECT_FALSE(endless->Send());
-    EXPECT_EQ(endless->LastFailure().reason, FailureReason::kTooLarge);
+    EXPECT_EQ(endless->LastFailure().reason, FailureReason::TooLarge);
     EXPECT_EQ(endless->Status(), 200);
     EXPECT_LE(endless->ResponseBody().size(), Ceiling);
     EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
@@ -505,7 +505,7 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
     auto announced = Opened("GET", server_.Url("/announced"));
     announced->SetLimits({.maxBodyBytes = Ceiling});
     EXPECT_FALSE(announced->Send());
-    EXPECT_EQ(announced->LastFailure().reason, FailureReason::kTooLarge);
+    EXPECT_EQ(announced->LastFailure().reason, FailureReason::TooLarge);
     EXPECT_EQ(announced->ResponseBody(), "");
 
     // Header lines without end are bounded too, ceiling or not (curl stops at 300 KB).
@@ -517,7 +517,7 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
     });
     auto headers = Opened("GET", server_.Url("/endless-headers"));
     EXPECT_FALSE(headers->Send());
-    EXPECT_EQ(headers->LastFailure().reason, FailureReason::kBadResponse);
+    EXPECT_EQ(headers->LastFailure().reason, FailureReason::BadResponse);
 
     auto exact = Opened("GET", server_.Url("/exact"));
     exact->SetLimits({.maxBodyBytes = Ceiling});
@@ -539,7 +539,7 @@ TEST_F(HttpRequestObjectTest, TheWaitHookIsCalledOnTheWaitingThreadAndCanEndTheR
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(stalled->Send());
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
-    EXPECT_EQ(stalled->LastFailure().reason, FailureReason::kAborted);
+    EXPECT_EQ(stalled->LastFailure().reason, FailureReason::Aborted);
     EXPECT_EQ(calls, 5);
     EXPECT_TRUE(sameThread);
 
@@ -548,7 +548,7 @@ TEST_F(HttpRequestObjectTest, TheWaitHookIsCalledOnTheWaitingThreadAndCanEndTheR
         ScopedRequestWaitHook inner([] { return false; });
         auto ended = Opened("GET", server_.Url("/stall"));
         EXPECT_FALSE(ended->Send());
-        EXPECT_EQ(ended->LastFailure().reason, FailureReason::kAborted);
+        EXPECT_EQ(ended->LastFailure().reason, FailureReason::Aborted);
     }
     EXPECT_EQ(calls, 0);  // the inner hook applied while it lived
 

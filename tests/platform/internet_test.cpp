@@ -300,8 +300,8 @@ TEST_F(InternetTest, AnOversizedHeaderBlockDoesNotFitTheRoutinesBuffer) {
 TEST_F(InternetTest, UnreachableServersFailTheSendAndEveryLaterCall) {
     const int refused = test_support::RefusedPort();
     const std::pair<std::string, FailureReason> cases[] = {
-        {"no-such-host.invalid", FailureReason::kNameNotResolved},
-        {"127.0.0.1", FailureReason::kConnectionRefused},
+        {"no-such-host.invalid", FailureReason::NameNotResolved},
+        {"127.0.0.1", FailureReason::ConnectionRefused},
     };
     for (const auto& [host, reason] : cases) {
         Handle* session = OpenSession("A", AccessDirect, std::nullopt, std::nullopt, 0);
@@ -332,7 +332,7 @@ TEST_F(InternetTest, ACutBodyKeepsWhatArrivedAndTheReadThenFails) {
     const Result result = Fetch(server_.Port(), {.path = "/cut"});
     EXPECT_TRUE(result.sent);
     EXPECT_FALSE(result.readOk);
-    EXPECT_EQ(result.failure.reason, FailureReason::kCutOff) << result.failure.message;
+    EXPECT_EQ(result.failure.reason, FailureReason::CutOff) << result.failure.message;
     EXPECT_EQ(result.body, std::string(3000, 'c'));
     EXPECT_EQ(result.rawHeaders, "HTTP/1.1 200 OK\r\nContent-Length: 10000\r\n\r\n");
 
@@ -340,13 +340,13 @@ TEST_F(InternetTest, ACutBodyKeepsWhatArrivedAndTheReadThenFails) {
     EXPECT_TRUE(chunked.sent);
     KNOWN_WINE_DIFFERENCE("Wine's WinINet reads a cut-off chunked body as a complete one", {
         EXPECT_FALSE(chunked.readOk);
-        EXPECT_EQ(chunked.failure.reason, FailureReason::kCutOff) << chunked.failure.message;
+        EXPECT_EQ(chunked.failure.reason, FailureReason::CutOff) << chunked.failure.message;
     });
     EXPECT_EQ(chunked.body, std::string(3000, 'k'));
 
     const Result whole = Fetch(server_.Port(), {.path = "/missing"});
     EXPECT_TRUE(whole.readOk);
-    EXPECT_EQ(whole.failure.reason, FailureReason::kNone);
+    EXPECT_EQ(whole.failure.reason, FailureReason::None);
 }
 
 TEST_F(InternetTest, LimitsEndATricklingOrEndlessBodyWhileItIsRead) {
@@ -357,7 +357,7 @@ TEST_F(InternetTest, LimitsEndATricklingOrEndlessBodyWhileItIsRead) {
               {.path = "/trickle", .limits = {.deadline = std::chrono::milliseconds(400)}});
     EXPECT_TRUE(trickle.sent);
     EXPECT_FALSE(trickle.readOk);
-    EXPECT_EQ(trickle.failure.reason, FailureReason::kTimedOut);
+    EXPECT_EQ(trickle.failure.reason, FailureReason::TimedOut);
     EXPECT_LT(trickle.body.size(), 1000u);
 
     constexpr std::uint64_t Ceiling = 2u << 20;
@@ -365,7 +365,7 @@ TEST_F(InternetTest, LimitsEndATricklingOrEndlessBodyWhileItIsRead) {
         Fetch(server_.Port(), {.path = "/endless", .limits = {.maxBodyBytes = Ceiling}});
     EXPECT_TRUE(endless.sent);
     EXPECT_FALSE(endless.readOk);
-    EXPECT_EQ(endless.failure.reason, FailureReason::kTooLarge);
+    EXPECT_EQ(endless.failure.reason, FailureReason::TooLarge);
     EXPECT_LE(endless.body.size(), Ceiling);
     EXPECT_TRUE(test_support::MatchesPattern(endless.body));
 }
@@ -376,10 +376,10 @@ TEST_F(InternetTest, TheWaitHookCanEndTheSendOrARead) {
     ScopedRequestWaitHook hook([] { return false; });
     const Result stalled = Fetch(server_.Port(), {.path = "/stall"});
     EXPECT_FALSE(stalled.sent);
-    EXPECT_EQ(stalled.failure.reason, FailureReason::kAborted);
+    EXPECT_EQ(stalled.failure.reason, FailureReason::Aborted);
     const Result trickle = Fetch(server_.Port(), {.path = "/trickle"});
     EXPECT_FALSE(trickle.readOk);
-    EXPECT_EQ(trickle.failure.reason, FailureReason::kAborted);
+    EXPECT_EQ(trickle.failure.reason, FailureReason::Aborted);
 }
 
 TEST_F(InternetTest, HandlesOfTheWrongKindOrWithUnusableArgumentsAreRefused) {

@@ -240,8 +240,8 @@ TEST(WindowsFailureTest, BothFacilitiesNameWhyARequestFailed) {
         FailureReason reason;
     };
     const std::vector<Case> cases = {
-        {"127.0.0.1", refusedPort, FailureReason::kConnectionRefused},
-        {"no-such-host.invalid", 80, FailureReason::kNameNotResolved},
+        {"127.0.0.1", refusedPort, FailureReason::ConnectionRefused},
+        {"no-such-host.invalid", 80, FailureReason::NameNotResolved},
     };
     ScopedRequestThread thread;
     for (const Case& c : cases) {
@@ -274,7 +274,7 @@ TEST(WindowsFailureTest, ABodyPastItsCeilingAndAHookThatSaysStopEndTheTransfer) 
     ASSERT_TRUE(object->Open("GET", server.Url("/big"), false));
     object->SetLimits({.maxBodyBytes = 1000});
     EXPECT_FALSE(object->Send());
-    EXPECT_EQ(object->LastFailure().reason, FailureReason::kTooLarge);
+    EXPECT_EQ(object->LastFailure().reason, FailureReason::TooLarge);
     EXPECT_EQ(object->Status(), 200);
     EXPECT_LE(object->ResponseBody().size(), 1000u);
 
@@ -288,14 +288,14 @@ TEST(WindowsFailureTest, ABodyPastItsCeilingAndAHookThatSaysStopEndTheTransfer) 
     char buffer[1024];
     std::uint32_t read = 0;
     EXPECT_FALSE(net::ReadResponse(request, buffer, sizeof buffer, &read));
-    EXPECT_EQ(net::LastFailure(request).reason, FailureReason::kTooLarge);
+    EXPECT_EQ(net::LastFailure(request).reason, FailureReason::TooLarge);
     {
         ScopedRequestWaitHook stop([] { return false; });
         EXPECT_FALSE(net::SendRequest(request, "", ""));
-        EXPECT_EQ(net::LastFailure(request).reason, FailureReason::kAborted);
+        EXPECT_EQ(net::LastFailure(request).reason, FailureReason::Aborted);
         ASSERT_TRUE(object->Open("GET", server.Url("/big"), false));
         EXPECT_FALSE(object->Send());
-        EXPECT_EQ(object->LastFailure().reason, FailureReason::kAborted);
+        EXPECT_EQ(object->LastFailure().reason, FailureReason::Aborted);
     }
     for (net::Handle* handle : {request, connection, session}) {
         net::CloseHandle(handle);

@@ -56,7 +56,7 @@ bool WasShut(SOCKET socket) {
     return shutSockets.contains(socket);
 }
 
-constexpr long kSliceMicroseconds = 20'000;
+constexpr long SliceMicroseconds = 20'000;
 
 }  // namespace
 
@@ -111,7 +111,7 @@ bool WaitUntilReady(SOCKET native, bool forWriting) {
         fd_set ready;
         FD_ZERO(&ready);
         FD_SET(native, &ready);
-        timeval slice{0, kSliceMicroseconds};
+        timeval slice{0, SliceMicroseconds};
         const int count = forWriting ? select(0, nullptr, &ready, nullptr, &slice)
                                      : select(0, &ready, nullptr, nullptr, &slice);
         if (count == SOCKET_ERROR) {
