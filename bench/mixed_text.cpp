@@ -7,7 +7,7 @@ namespace tavelloq::bench {
 std::string MixedGbkText(std::size_t utf8Bytes) {
     // Runs of ASCII (words, markup, line breaks) between runs of Chinese characters, as on
     // a gallery page; every character exists in code page 936 and in every GBK table.
-    static constexpr char kAscii[] = "abcdefghijklmnopqrstuvwxyz <>/=\"0123456789.:\n";
+    static constexpr char Ascii[] = "abcdefghijklmnopqrstuvwxyz <>/=\"0123456789.:\n";
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
     const auto next = [&state] {
         state ^= state << 13;
@@ -20,7 +20,7 @@ std::string MixedGbkText(std::size_t utf8Bytes) {
     std::size_t utf8 = 0;
     while (utf8 < utf8Bytes) {
         for (std::uint64_t n = 1 + next() % 24; n > 0 && utf8 < utf8Bytes; --n, ++utf8) {
-            gbk += kAscii[next() % (sizeof kAscii - 1)];
+            gbk += Ascii[next() % (sizeof Ascii - 1)];
         }
         for (std::uint64_t n = 1 + next() % 12; n > 0 && utf8 + 3 <= utf8Bytes; --n, utf8 += 3) {
             const std::uint64_t r = next();

@@ -46,7 +46,7 @@ struct InternetNode {
 };
 
 struct Handle {
-    enum class Kind { kSession, kConnection, kRequest };
+    enum class Kind { Session, Connection, Request };
 
     Handle(Kind k, HINTERNET h, std::shared_ptr<InternetNode> parent = nullptr)
         : kind(k), node(std::make_shared<InternetNode>(h, std::move(parent))) {}
@@ -172,7 +172,7 @@ bool MayGoOn(Handle* request) {
 }
 
 bool IsRequest(const Handle* handle) {
-    return handle != nullptr && handle->kind == Handle::Kind::kRequest;
+    return handle != nullptr && handle->kind == Handle::Kind::Request;
 }
 
 }  // namespace
@@ -202,7 +202,7 @@ Handle* OpenSession(std::string_view agent, int accessType,
     if (session == nullptr) {
         return nullptr;
     }
-    auto handle = std::make_unique<Handle>(Handle::Kind::kSession, session);
+    auto handle = std::make_unique<Handle>(Handle::Kind::Session, session);
     // Connections and requests inherit these from the session.
     if (!SetTimeLimit(session, INTERNET_OPTION_CONNECT_TIMEOUT, DefaultConnectTimeoutMs) ||
         !SetTimeLimit(session, INTERNET_OPTION_SEND_TIMEOUT, DefaultSendTimeoutMs) ||
@@ -215,7 +215,7 @@ Handle* OpenSession(std::string_view agent, int accessType,
 Handle* Connect(Handle* session, std::string_view host, int port,
                 std::optional<std::string_view> user, std::optional<std::string_view> password,
                 int service, std::uint32_t flags, std::uintptr_t context) {
-    if (session == nullptr || session->kind != Handle::Kind::kSession || service != ServiceHttp ||
+    if (session == nullptr || session->kind != Handle::Kind::Session || service != ServiceHttp ||
         !IsUsableHost(host) || port < 0 || port > 65535 ||
         (user && http::HasLineBreakOrNul(*user)) ||
         (password && http::HasLineBreakOrNul(*password))) {
@@ -230,13 +230,13 @@ Handle* Connect(Handle* session, std::string_view host, int port,
     if (connection == nullptr) {
         return nullptr;
     }
-    return new Handle(Handle::Kind::kConnection, connection, session->node);
+    return new Handle(Handle::Kind::Connection, connection, session->node);
 }
 
 Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view path,
                     std::string_view version, std::optional<std::string_view> referrer,
                     std::uint32_t flags, std::uintptr_t context) {
-    if (connection == nullptr || connection->kind != Handle::Kind::kConnection) {
+    if (connection == nullptr || connection->kind != Handle::Kind::Connection) {
         return nullptr;
     }
     if (verb.empty()) {
@@ -257,7 +257,7 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
     if (request == nullptr) {
         return nullptr;
     }
-    auto handle = std::make_unique<Handle>(Handle::Kind::kRequest, request, connection->node);
+    auto handle = std::make_unique<Handle>(Handle::Kind::Request, request, connection->node);
     handle->verb = verbText;
     return handle.release();
 }

@@ -82,12 +82,12 @@ std::string ReasonPhrase(int status) {
 }
 
 enum class ReadOutcome {
-    kRequest,
-    kClosed,
-    kHeadTooLarge,
-    kBodyTooLarge,
-    kMalformed,
-    kUnsupported
+    Request,
+    Closed,
+    HeadTooLarge,
+    BodyTooLarge,
+    Malformed,
+    Unsupported
 };
 
 }  // namespace
@@ -530,14 +530,14 @@ ReadOutcome ServerState::ReadRequest(ConnectionIo& io, std::string& pending,
             break;
         }
         if (pending.size() > options.maxHeadBytes) {
-            return ReadOutcome::kHeadTooLarge;
+            return ReadOutcome::HeadTooLarge;
         }
         if (!io.ReadSome(pending)) {
-            return ReadOutcome::kClosed;
+            return ReadOutcome::Closed;
         }
     }
     if (headEnd + 4 > options.maxHeadBytes) {
-        return ReadOutcome::kHeadTooLarge;
+        return ReadOutcome::HeadTooLarge;
     }
     request.head = pending.substr(0, headEnd + 4);
 
@@ -547,7 +547,7 @@ ReadOutcome ServerState::ReadRequest(ConnectionIo& io, std::string& pending,
     const auto space1 = requestLine.find(' ');
     const auto space2 = requestLine.rfind(' ');
     if (space1 == std::string_view::npos || space2 == space1) {
-        return ReadOutcome::kMalformed;
+        return ReadOutcome::Malformed;
     }
     request.method = requestLine.substr(0, space1);
     request.target = requestLine.substr(space1 + 1, space2 - space1 - 1);
@@ -565,18 +565,18 @@ ReadOutcome ServerState::ReadRequest(ConnectionIo& io, std::string& pending,
     }
 
     if (request.HasHeader("Transfer-Encoding")) {
-        return ReadOutcome::kUnsupported;
+        return ReadOutcome::Unsupported;
     }
     std::size_t length = 0;
     if (const auto declared = request.Header("Content-Length")) {
         if (declared->empty() || declared->find_first_not_of("0123456789") != std::string::npos ||
             declared->size() > 12) {
-            return ReadOutcome::kMalformed;
+            return ReadOutcome::Malformed;
         }
         length = std::stoull(*declared);
     }
     if (length > options.maxBodyBytes) {
-        return ReadOutcome::kBodyTooLarge;
+        return ReadOutcome::BodyTooLarge;
     }
     if (const auto expect = request.Header("Expect");
         expect && EqualsIgnoringCase(*expect, "100-continue")) {
@@ -585,12 +585,12 @@ ReadOutcome ServerState::ReadRequest(ConnectionIo& io, std::string& pending,
     const std::size_t total = headEnd + 4 + length;
     while (pending.size() < total) {
         if (!io.ReadSome(pending)) {
-            return ReadOutcome::kClosed;
+            return ReadOutcome::Closed;
         }
     }
     request.body = pending.substr(headEnd + 4, length);
     pending.erase(0, total);
-    return ReadOutcome::kRequest;
+    return ReadOutcome::Request;
 }
 
 void ServerState::Serve(Connection& connection, int id) {
@@ -610,13 +610,13 @@ void ServerState::Serve(Connection& connection, int id) {
     while (ready) {
         RecordedRequest request;
         const ReadOutcome outcome = ReadRequest(io, pending, request);
-        if (outcome == ReadOutcome::kClosed) {
+        if (outcome == ReadOutcome::Closed) {
             break;
         }
-        if (outcome != ReadOutcome::kRequest) {
-            const int status = outcome == ReadOutcome::kHeadTooLarge   ? 431
-                               : outcome == ReadOutcome::kBodyTooLarge ? 413
-                               : outcome == ReadOutcome::kUnsupported  ? 501
+        if (outcome != ReadOutcome::Request) {
+            const int status = outcome == ReadOutcome::HeadTooLarge   ? 431
+                               : outcome == ReadOutcome::BodyTooLarge ? 413
+                               : outcome == ReadOutcome::Unsupported  ? 501
                                                                        : 400;
             io.Write("HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) +
                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");

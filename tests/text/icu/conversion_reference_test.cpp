@@ -190,7 +190,7 @@ Bytes LittleEndian(std::u16string_view units) {
     return wide;
 }
 
-constexpr int kCodePages[] = {CodePageUtf8, CodePageGbk, CodePageAnsi, 1252, 12345};
+constexpr int CodePages[] = {CodePageUtf8, CodePageGbk, CodePageAnsi, 1252, 12345};
 
 // Equal byte or unit strings; a failure shows where they part, not megabytes of them.
 template <typename String>
@@ -226,7 +226,7 @@ void ExpectSameAsReference(std::string_view bytes, const std::string& what) {
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
         units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                        static_cast<unsigned char>(bytes[i + 1]) << 8);
-    for (const int codePage : kCodePages) {
+    for (const int codePage : CodePages) {
         SCOPED_TRACE("code page " + std::to_string(codePage));
         EXPECT_TRUE(
             Same(CodePageToUtf16(bytes, codePage), reference::CodePageToUtf16(bytes, codePage)));
