@@ -227,23 +227,4 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
     return true;
 }
 
-std::string JoinPath(std::string_view folder, std::string_view name) {
-    if (name.empty()) {
-        return std::string(folder);
-    }
-    if (folder.empty()) {
-        return std::string(name);
-    }
-    std::string path(folder);
-    if (path.back() != PathSeparator && path.back() != '/') {
-        path += PathSeparator;
-    }
-    path += name;
-    return path;
-}
-
-std::string FileSystemName(std::string_view text) {
-    return GbkToUtf8(text);
-}
-
 }  // namespace tavelloq::platform
