@@ -1,7 +1,7 @@
 // The parts of the file system functions that every backend shares.
 
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/codepage.h"
 
 namespace tavelloq::platform {
 
