@@ -16,16 +16,20 @@ namespace tavelloq::platform {
 namespace {
 
 constexpr std::size_t HugePageWorthBytes = std::size_t{4} << 20;
-constexpr std::size_t WarmStepBytes = std::size_t{512} << 10;  // faulted in by one call
-constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;   // the most ahead of the writer
+// Faulted in by one call; small, because a buffer taken while a step is under way
+// waits for it (a room without announced length is always warmed past its end).
+constexpr std::size_t WarmStepBytes = std::size_t{128} << 10;
+constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;  // the most ahead of the writer
 // The least ahead: the distance grows with the bytes written up to the most, so
 // that a small body in a large room (a page without announced length in the
 // room of its ceiling) costs little more than itself.
 constexpr std::size_t LeastWarmAheadBytes = std::size_t{1} << 20;
 constexpr auto WarmPause = std::chrono::microseconds(200);  // when far enough ahead
-// Threads that fault in alternate steps: one alone faults in fresh 4 KB pages
-// hardly faster than a fast connection fills them.
+// Threads that fault in alternate page-table spans: one alone faults in fresh 4 KB
+// pages hardly faster than a fast connection fills them.
 constexpr std::size_t WarmLanes = 2;
+// The memory one page table maps (with 4 KB pages on x86-64 and arm64).
+constexpr std::uintptr_t PageTableSpanBytes = std::uintptr_t{2} << 20;
 
 std::uintptr_t PageSize() {
     static const auto size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -44,28 +48,37 @@ struct PageWarmer::State {
     bool stopping = false;
     std::vector<std::thread> threads;
 
-    // Lane `lane` of `lanes` faults in the steps lane, lane + lanes, ...
+    // Lane `lane` of `lanes` faults in the page-table spans lane, lane + lanes, ...
+    // of the buffer's addresses, each in steps: two lanes never fill the same page
+    // table, whose lock each fault takes (lanes taking turns inside one span were
+    // seen spinning on it).
     void Run(std::size_t lane, std::size_t lanes) {
-        std::size_t from = lane * WarmStepBytes;
+        const auto base = reinterpret_cast<std::uintptr_t>(begin);
+        std::uintptr_t span =
+            base / PageTableSpanBytes * PageTableSpanBytes + lane * PageTableSpanBytes;
         std::unique_lock lock(mutex);
-        while (!stopping && from < bytes) {
-            const std::size_t writer = written->load(std::memory_order_relaxed);
-            const std::size_t ahead = std::clamp(writer, LeastWarmAheadBytes, WarmAheadBytes);
-            const std::size_t target = std::min(bytes, writer + ahead);
-            if (from + offset >= target) {
-                stopped.wait_for(lock, WarmPause);
-                continue;
+        for (; !stopping && span < base + bytes; span += lanes * PageTableSpanBytes) {
+            std::size_t from = std::max(span, base) - base;
+            const std::size_t to = std::min(span + PageTableSpanBytes, base + bytes) - base;
+            while (!stopping && from < to) {
+                const std::size_t writer = written->load(std::memory_order_relaxed);
+                const std::size_t ahead = std::clamp(writer, LeastWarmAheadBytes, WarmAheadBytes);
+                const std::size_t target = std::min(bytes, writer + ahead);
+                if (from + offset >= target) {
+                    stopped.wait_for(lock, WarmPause);
+                    continue;
+                }
+                const std::size_t step = std::min(WarmStepBytes, to - from);
+                lock.unlock();
+                // Fills the page tables without changing a byte, so the writer may be
+                // writing in the same range at the time. Where the system cannot, it
+                // is left to the faults.
+                if (madvise(begin + from, step, MADV_POPULATE_WRITE) != 0) {
+                    return;
+                }
+                from += step;
+                lock.lock();
             }
-            const std::size_t step = std::min(WarmStepBytes, bytes - from);
-            lock.unlock();
-            // Fills the page tables without changing a byte, so the writer may be
-            // writing in the same range at the time. Where the system cannot, it
-            // is left to the faults.
-            if (madvise(begin + from, step, MADV_POPULATE_WRITE) != 0) {
-                return;
-            }
-            from += lanes * WarmStepBytes;
-            lock.lock();
         }
     }
 };
