@@ -1,16 +1,15 @@
 #include "platform/large_buffer.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace tavelloq::platform {
 namespace {
@@ -46,7 +45,24 @@ struct PageWarmer::State {
     std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
-    std::vector<std::thread> threads;
+    // Plain POSIX threads, not std::thread: a std::thread frees its start-up state
+    // on its own thread as it ends, and that first free makes glibc give the thread
+    // an arena of its own (a 128 MB mapping, trimmed at once) whose mapping calls
+    // hold up every fault of the process, the writer's included, just when a body
+    // is taken.
+    struct Lane {
+        State* state;
+        std::size_t index;
+    };
+    std::array<Lane, WarmLanes> laneOfThread{};
+    std::array<pthread_t, WarmLanes> threads{};
+    std::size_t started = 0;
+
+    static void* RunLane(void* lane) {
+        const Lane* own = static_cast<const Lane*>(lane);
+        own->state->Run(own->index, WarmLanes);
+        return nullptr;
+    }
 
     // Lane `lane` of `lanes` faults in the page-table spans lane, lane + lanes, ...
     // of the buffer's addresses, each in steps: two lanes never fill the same page
@@ -104,13 +120,14 @@ PageWarmer::PageWarmer(char* begin, std::size_t bytes, const std::atomic<std::si
     // Without a thread the writer takes the faults itself; with fewer than
     // WarmLanes the steps of the missing ones are left to it.
     for (std::size_t lane = 0; lane < WarmLanes; ++lane) {
-        try {
-            state->threads.emplace_back([s = state.get(), lane] { s->Run(lane, WarmLanes); });
-        } catch (const std::system_error&) {
+        state->laneOfThread[lane] = {state.get(), lane};
+        if (pthread_create(&state->threads[lane], nullptr, &State::RunLane,
+                           &state->laneOfThread[lane]) != 0) {
             break;
         }
+        ++state->started;
     }
-    if (!state->threads.empty()) {
+    if (state->started > 0) {
         state_ = std::move(state);
     }
 }
@@ -122,8 +139,8 @@ PageWarmer::~PageWarmer() {
             state_->stopping = true;
         }
         state_->stopped.notify_all();
-        for (std::thread& thread : state_->threads) {
-            thread.join();
+        for (std::size_t lane = 0; lane < state_->started; ++lane) {
+            pthread_join(state_->threads[lane], nullptr);
         }
     }
 }
