@@ -288,9 +288,13 @@ TEST_F(HttpRequestObjectTest, HttpsRedirectsToHttpsAreFollowedButNotToHttp) {
     server_.Route("/up", RedirectTo(302, secure.Url("/target")));
 
     auto down = Opened("GET", secure.Url("/down"));
-    ASSERT_TRUE(down->Send());
-    EXPECT_EQ(down->Status(), 302);
-    EXPECT_EQ(down->ResponseBody(), "not followed");  // a redirect not followed is the response
+    const bool downSent = down->Send();
+    KNOWN_WINE_DIFFERENCE("Wine's request object fails the send at a redirect from https to http", {
+        EXPECT_TRUE(downSent);
+        EXPECT_EQ(down->Status(), 302);
+        // a redirect not followed is the response
+        EXPECT_EQ(down->ResponseBody(), "not followed");
+    });
     EXPECT_EQ(server_.RequestCount(), 0u);
 
     auto across = Opened("GET", secure.Url("/across"));

@@ -206,13 +206,16 @@ TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
     const Result refused =
         Fetch(server_.Port(), {.path = "/up", .flags = FlagReload | FlagNeedFile});
     EXPECT_TRUE(refused.sent);
-    EXPECT_EQ(refused.rawHeaders.substr(0, 22), "HTTP/1.1 302 Found\r\nLo");
+    KNOWN_WINE_DIFFERENCE("Wine's WinINet follows a redirect from http to https without its flag",
+                          EXPECT_EQ(refused.rawHeaders.substr(0, 22), "HTTP/1.1 302 Found\r\nLo"));
 
     server_.ClearRequests();
     const Result down = Fetch(secure.Port(), {.path = "/down", .flags = SecureFlags});
     EXPECT_TRUE(down.sent);
-    EXPECT_EQ(down.rawHeaders.substr(0, 18), "HTTP/1.1 302 Found");
-    EXPECT_EQ(server_.RequestCount(), 0u);
+    KNOWN_WINE_DIFFERENCE("Wine's WinINet follows a redirect from https to http", {
+        EXPECT_EQ(down.rawHeaders.substr(0, 18), "HTTP/1.1 302 Found");
+        EXPECT_EQ(server_.RequestCount(), 0u);
+    });
 }
 
 TEST_F(InternetTest, SecureMeansTlsToTheGivenPortWithTheCertificateVerified) {
@@ -439,8 +442,10 @@ TEST_F(InternetTest, AnHttpOnlyProxyTakesPlainRequestsAndLeavesSecureOnesDirect)
                                                 .flags = SecureFlags,
                                                 .accessType = AccessNamedProxy,
                                                 .proxy = name});
-    EXPECT_EQ(direct.body, "direct");
-    EXPECT_EQ(proxy.RequestCount(), 1u);
+    KNOWN_WINE_DIFFERENCE("Wine's WinINet tunnels https through a proxy named for http= only", {
+        EXPECT_EQ(direct.body, "direct");
+        EXPECT_EQ(proxy.RequestCount(), 1u);
+    });
     EXPECT_FALSE(secure.LastRequest().HasHeader("Proxy-Authorization"));
 }
 
