@@ -224,8 +224,7 @@ TEST_F(InternetTest, SecureMeansTlsToTheGivenPortWithTheCertificateVerified) {
     const Result untrusted = Fetch(secure.Port(), {.path = "/img", .flags = SecureFlags});
     EXPECT_FALSE(untrusted.sent);
     EXPECT_EQ(untrusted.body, "");
-    KNOWN_WINE_DIFFERENCE("Wine's WinINet tries a refused TLS handshake a second time",
-                          EXPECT_EQ(secure.HandshakeFailures(1), 1));
+    EXPECT_EQ(secure.HandshakeFailures(1), 1);
 
     SKIP_WITHOUT_LOOPBACK_TLS();
     ScopedTrustedCertificate trust(secure.CertificatePem());

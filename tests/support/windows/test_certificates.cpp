@@ -115,6 +115,30 @@ HCERTSTORE OpenRootStore() {
                          L"Root");
 }
 
+// Changes of the root store one process at a time (test processes run side by
+// side in one prefix): Wine writes a registry store's whole content back when
+// it closes, which would bring back a certificate that another process took out
+// since this one opened the store.
+class RootStoreLock {
+  public:
+    RootStoreLock() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\TavelloqLoopbackTestRoots")) {
+        if (mutex_ != nullptr) {
+            WaitForSingleObject(mutex_, INFINITE);  // an abandoned mutex is ours as well
+        }
+    }
+    ~RootStoreLock() {
+        if (mutex_ != nullptr) {
+            ReleaseMutex(mutex_);
+            CloseHandle(mutex_);
+        }
+    }
+    RootStoreLock(const RootStoreLock&) = delete;
+    RootStoreLock& operator=(const RootStoreLock&) = delete;
+
+  private:
+    HANDLE mutex_;
+};
+
 bool IsOurs(PCCERT_CONTEXT certificate) {
     wchar_t organisation[64] = {};
     CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, 0,
@@ -184,6 +208,7 @@ TestCertificates::~TestCertificates() {
 }
 
 void TestCertificates::PutIntoRootStore() {
+    const RootStoreLock lock;
     HCERTSTORE store = OpenRootStore();
     if (store == nullptr) {
         return;
@@ -210,6 +235,7 @@ void TestCertificates::TakeOutOfRootStore() {
     if (!inRootStore_) {
         return;
     }
+    const RootStoreLock lock;
     HCERTSTORE store = OpenRootStore();
     if (store == nullptr) {
         return;
