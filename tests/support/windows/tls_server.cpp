@@ -23,7 +23,7 @@ using tls::RecordCipher;
 using tls::TestCertificates;
 
 enum ContentType : std::uint8_t {
-    ChangeCipherSpec = 20,
+    ChangeCipher = 20,
     Alert = 21,
     Handshake = 22,
     ApplicationData = 23,
@@ -43,6 +43,7 @@ constexpr std::uint16_t RenegotiationInfo = 0xFF01;
 constexpr std::uint16_t EmptyRenegotiationInfoScsv = 0x00FF;
 constexpr std::size_t MaxFragment = 16384;
 constexpr std::size_t MaxSealedFragment = MaxFragment + 2048;
+constexpr std::size_t MaxHandshakeMessage = 1 << 16;
 constexpr std::size_t RandomSize = 32;
 
 std::string Big(std::size_t value, int bytes) {
@@ -224,6 +225,9 @@ struct TlsSession {
                 const std::size_t length = (static_cast<unsigned char>(handshake[1]) << 16) |
                                            (static_cast<unsigned char>(handshake[2]) << 8) |
                                            static_cast<unsigned char>(handshake[3]);
+                if (length > MaxHandshakeMessage) {
+                    return false;
+                }
                 if (handshake.size() >= 4 + length) {
                     if (static_cast<std::uint8_t>(handshake[0]) != expected) {
                         return false;
@@ -289,7 +293,7 @@ struct TlsSession {
 
         std::uint8_t type = 0;
         std::string content;
-        if (!ReadRecord(&type, &content) || type != ChangeCipherSpec || content != "\x01") {
+        if (!ReadRecord(&type, &content) || type != ChangeCipher || content != "\x01") {
             return false;
         }
         reading = std::make_unique<RecordCipher>(std::string_view(keys).substr(0, 16),
@@ -305,7 +309,7 @@ struct TlsSession {
         }
 
         const std::string ours = tls::Prf(master, "server finished", tls::Sha256(transcript), 12);
-        if (!WriteRecord(ChangeCipherSpec, "\x01")) {
+        if (!WriteRecord(ChangeCipher, "\x01")) {
             return false;
         }
         writing = std::make_unique<RecordCipher>(std::string_view(keys).substr(16, 16),
