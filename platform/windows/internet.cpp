@@ -88,6 +88,7 @@ struct Handle {
     std::optional<std::uint64_t> announcedLength;
     std::uint64_t bytesRead = 0;
     bool bodyEnded = false;
+    bool bodyWaiting = false;  // WinINet holds a response whose body was not read to its end
     RequestLimits limits;
     std::chrono::steady_clock::time_point deadline{};  // of the transfer under way; {}: none
     std::chrono::steady_clock::time_point lastHookCall{};
@@ -452,6 +453,7 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
     request->announcedLength.reset();
     request->bytesRead = 0;
     request->bodyEnded = false;
+    request->bodyWaiting = false;
     request->failure = {};
     const auto now = std::chrono::steady_clock::now();
     request->deadline = request->limits.deadline.count() > 0
@@ -477,6 +479,7 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
         }
         return false;
     }
+    request->bodyWaiting = true;
     if (request->secure && !CameOverTls(request->internet())) {
         return Fail(request, FailureReason::BadResponse,
                     "the response of a secure request did not come over TLS (a proxy that "
@@ -527,6 +530,7 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
         }
         if (available == 0) {
             request->bodyEnded = true;
+            request->bodyWaiting = false;
             // The end of the data before the announced length: the connection
             // ended early, which WinINet under Wine reports as a normal end.
             if (request->announcedLength && request->bytesRead < *request->announcedLength) {
@@ -585,7 +589,7 @@ bool CloseHandle(Handle* handle) {
     // discards it). Such a request is closed on a thread of its own, so that
     // the caller goes on at once; the thread ends when the server stops
     // sending.
-    if (handle->kind == Handle::Kind::Request && handle->responded && !handle->bodyEnded &&
+    if (handle->kind == Handle::Kind::Request && handle->bodyWaiting &&
         handle->node->handle != nullptr) {
         try {
             std::thread([node = std::move(handle->node)]() mutable { node.reset(); }).detach();
