@@ -528,7 +528,12 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
         if (!QueryAvailable(request, &available)) {
             break;
         }
-        if (available == 0) {
+        DWORD count = 0;
+        if (available > 0 &&
+            !ReadAvailable(request, std::min<DWORD>(available, size - filled), &count)) {
+            break;
+        }
+        if (count == 0) {  // nothing more: the end of the body
             request->bodyEnded = true;
             request->bodyWaiting = false;
             // The end of the data before the announced length: the connection
@@ -537,10 +542,6 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
                 Fail(request, FailureReason::CutOff, "the body ended before its announced length",
                      ERROR_INTERNET_CONNECTION_ABORTED);
             }
-            break;
-        }
-        DWORD count = 0;
-        if (!ReadAvailable(request, std::min<DWORD>(available, size - filled), &count)) {
             break;
         }
         if (ceiling > 0 && request->bytesRead + count > ceiling) {
