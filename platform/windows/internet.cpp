@@ -120,6 +120,20 @@ bool SetTimeLimit(HINTERNET handle, DWORD option, long ms) {
     return InternetSetOptionA(handle, option, &value, sizeof value) != FALSE;
 }
 
+// The layer's time limits, each no longer than a deadline of `deadlineMs`
+// (0: none) that the whole request may take.
+bool SetTimeLimits(HINTERNET handle, long long deadlineMs) {
+    bool set = true;
+    for (const auto& [option, ms] :
+         {std::pair{INTERNET_OPTION_CONNECT_TIMEOUT, DefaultConnectTimeoutMs},
+          std::pair{INTERNET_OPTION_SEND_TIMEOUT, DefaultSendTimeoutMs},
+          std::pair{INTERNET_OPTION_RECEIVE_TIMEOUT, DefaultReceiveTimeoutMs}}) {
+        const long long limit = deadlineMs > 0 ? std::min<long long>(ms, deadlineMs) : ms;
+        set = SetTimeLimit(handle, option, static_cast<long>(limit)) && set;
+    }
+    return set;
+}
+
 // The block rebuilt from its acceptable lines, each ended by CR LF: WinINet
 // itself would also break lines at a lone LF.
 std::string CleanHeaderBlock(std::string_view block) {
@@ -252,7 +266,16 @@ bool Complete(Handle* request, Call call) {
     if (!AwaitPending(request, &result)) {
         return false;
     }
-    return result.dwResult != 0 || FailWithError(request, result.dwError);
+    if (result.dwResult != 0) {
+        return true;
+    }
+    // WinINet's time-outs are no longer than the deadline: an operation that
+    // fails once it has passed ended by it (WinINet under Wine reports its
+    // receive time-out as a connection aborted).
+    if (HasDeadline(request) && std::chrono::steady_clock::now() >= request->deadline) {
+        return MayGoOn(request, false);
+    }
+    return FailWithError(request, result.dwError);
 }
 
 // The number of body bytes that can be read at once; 0 at the end of the body.
@@ -338,12 +361,12 @@ Handle* OpenSession(std::string_view agent, int accessType,
         return nullptr;
     }
     auto handle = std::make_unique<Handle>(Handle::Kind::Session, session);
-    // Connections and requests inherit the callback and these from the session.
+    // Connections and requests inherit the callback and, on Windows, the time
+    // limits from the session (WinINet under Wine does not pass the limits on:
+    // each request sets them again).
     if (InternetSetStatusCallbackA(session, &windows::RequestCompletion::OnStatus) ==
             INTERNET_INVALID_STATUS_CALLBACK ||
-        !SetTimeLimit(session, INTERNET_OPTION_CONNECT_TIMEOUT, DefaultConnectTimeoutMs) ||
-        !SetTimeLimit(session, INTERNET_OPTION_SEND_TIMEOUT, DefaultSendTimeoutMs) ||
-        !SetTimeLimit(session, INTERNET_OPTION_RECEIVE_TIMEOUT, DefaultReceiveTimeoutMs)) {
+        !SetTimeLimits(session, 0)) {
         return nullptr;
     }
     return handle.release();
@@ -402,6 +425,9 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
         return nullptr;
     }
     auto handle = std::make_unique<Handle>(Handle::Kind::Request, request, connection->node);
+    if (!SetTimeLimits(request, 0)) {
+        return nullptr;
+    }
     handle->verb = verbText;
     handle->secure = (flags & FlagSecure) != 0;
     handle->completion = std::move(completion);
@@ -413,17 +439,7 @@ bool SetRequestLimits(Handle* request, const RequestLimits& limits) {
         return false;
     }
     request->limits = limits;
-    // Each of WinINet's time-outs no longer than the whole request may take.
-    const long long deadline = limits.deadline.count();
-    if (deadline > 0) {
-        for (const auto& [option, ms] :
-             {std::pair{INTERNET_OPTION_CONNECT_TIMEOUT, DefaultConnectTimeoutMs},
-              std::pair{INTERNET_OPTION_SEND_TIMEOUT, DefaultSendTimeoutMs},
-              std::pair{INTERNET_OPTION_RECEIVE_TIMEOUT, DefaultReceiveTimeoutMs}}) {
-            SetTimeLimit(request->internet(), option,
-                         static_cast<long>(std::min<long long>(ms, deadline)));
-        }
-    }
+    SetTimeLimits(request->internet(), limits.deadline.count());
     return true;
 }
 
