@@ -2,7 +2,7 @@
 // flags and constants are WinINet's own values. This file checks what the
 // layer promises beyond WinINet (no line of a header block can smuggle in
 // another, no body with GET, unusable names refused) and sets the layer's
-// time limits on every session.
+// time limits on every session and request.
 //
 // The sessions are asynchronous (platform/windows/wininet_completion.h): a
 // send or read that would block goes on on WinINet's threads while the
