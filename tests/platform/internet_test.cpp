@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/http_settings_scope.h"
@@ -384,6 +385,35 @@ TEST_F(InternetTest, TheWaitHookCanEndTheSendOrARead) {
     EXPECT_EQ(trickle.failure.reason, FailureReason::Aborted);
 }
 
+// While the send waits for headers that do not come: the deadline, and a hook
+// that lets a few slices pass first, end it on time.
+TEST_F(InternetTest, TheDeadlineAndTheHookEndASendThatWaitsForAStalledServer) {
+    server_.Route("/stall", test_support::StallFor(std::chrono::seconds(5)));
+    const auto start = std::chrono::steady_clock::now();
+    const Result timedOut = Fetch(
+        server_.Port(), {.path = "/stall", .limits = {.deadline = std::chrono::milliseconds(300)}});
+    EXPECT_FALSE(timedOut.sent);
+    EXPECT_EQ(timedOut.failure.reason, FailureReason::TimedOut) << timedOut.failure.message;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+    int calls = 0;
+    bool otherThread = false;
+    const auto caller = std::this_thread::get_id();
+    {
+        ScopedRequestWaitHook hook([&] {
+            otherThread = otherThread || std::this_thread::get_id() != caller;
+            return ++calls < 4;
+        });
+        const auto hookStart = std::chrono::steady_clock::now();
+        const Result aborted = Fetch(server_.Port(), {.path = "/stall"});
+        EXPECT_FALSE(aborted.sent);
+        EXPECT_EQ(aborted.failure.reason, FailureReason::Aborted) << aborted.failure.message;
+        EXPECT_LT(std::chrono::steady_clock::now() - hookStart, std::chrono::seconds(2));
+    }
+    EXPECT_EQ(calls, 4);
+    EXPECT_FALSE(otherThread);
+}
+
 TEST_F(InternetTest, HandlesOfTheWrongKindOrWithUnusableArgumentsAreRefused) {
     EXPECT_FALSE(CloseHandle(nullptr));
     EXPECT_EQ(OpenSession("A\r\nX: 1", AccessDirect, std::nullopt, std::nullopt, 0), nullptr);
@@ -456,6 +486,7 @@ TEST_F(InternetTest, ABareProxyTakesSecureRequestsByConnect) {
                                                 .accessType = AccessNamedProxy,
                                                 .proxy = proxy.HostPort()});
     EXPECT_FALSE(result.sent);  // the test proxy refuses the tunnel
+    EXPECT_EQ(result.failure.reason, FailureReason::BadResponse) << result.failure.message;
     const auto recorded = proxy.LastRequest();
     EXPECT_EQ(recorded.RequestLine(), "CONNECT " + secure.HostPort() + " HTTP/1.1");
     EXPECT_EQ(recorded.Header("User-Agent"), "Agent/1");
