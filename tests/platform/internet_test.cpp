@@ -212,8 +212,10 @@ TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
 
     server_.ClearRequests();
     const Result down = Fetch(secure.Port(), {.path = "/down", .flags = SecureFlags});
-    EXPECT_TRUE(down.sent);
+    // Wine follows it, and the backend then fails the send: the response that
+    // came back was not secure.
     KNOWN_WINE_DIFFERENCE("Wine's WinINet follows a redirect from https to http", {
+        EXPECT_TRUE(down.sent);
         EXPECT_EQ(down.rawHeaders.substr(0, 18), "HTTP/1.1 302 Found");
         EXPECT_EQ(server_.RequestCount(), 0u);
     });
