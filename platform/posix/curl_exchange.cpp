@@ -26,7 +26,7 @@ constexpr std::size_t HeldBodyBytes = 4 * CurlBufferBytes;
 // Once a piecewise reader has this much waiting, receiving pauses until it has
 // read it: curl then reads no further piece in the same step, so that the held
 // bytes stay a piece or two, warm in the cache, and curl never has to copy a
-// refused piece aside (which took a sixth of a 10 MB body's time).
+// refused piece aside (that cost about 8 % of a 10 MB body's time here).
 constexpr std::size_t PauseHeldBytes = CurlBufferBytes;
 // The hook is called at least every RequestWaitSlice: the waits between calls
 // are half of it, so that the work of a transfer step fits in the other half.
