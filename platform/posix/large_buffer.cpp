@@ -19,10 +19,15 @@ constexpr std::size_t HugePageWorthBytes = std::size_t{4} << 20;
 // waits for it (a room without announced length is always warmed past its end).
 constexpr std::size_t WarmStepBytes = std::size_t{128} << 10;
 constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;  // the most ahead of the writer
-// The least ahead: the distance grows with the bytes written up to the most, so
-// that a small body in a large room (a page without announced length in the
-// room of its ceiling) costs little more than itself.
+// The least ahead: the distance is a quarter of the bytes written, between the
+// least and the most. A room without announced length is warmed past the body's
+// end by that distance, pages faulted in for nothing on cores the transfer
+// shares: with the distance equal to the bytes written, a 10 MB chunked body had
+// 8 MB more faulted in, took about 6 % longer with 4 KB pages and peaked 6 MB
+// higher. A small body in a large room (a page in the room of its ceiling) costs
+// little more than itself.
 constexpr std::size_t LeastWarmAheadBytes = std::size_t{1} << 20;
+constexpr std::size_t WarmAheadShare = 4;  // the distance: the bytes written / this
 constexpr auto WarmPause = std::chrono::microseconds(200);  // when far enough ahead
 // Threads that fault in alternate page-table spans: one alone faults in fresh 4 KB
 // pages hardly faster than a fast connection fills them.
@@ -78,7 +83,8 @@ struct PageWarmer::State {
             const std::size_t to = std::min(span + PageTableSpanBytes, base + bytes) - base;
             while (!stopping && from < to) {
                 const std::size_t writer = written->load(std::memory_order_relaxed);
-                const std::size_t ahead = std::clamp(writer, LeastWarmAheadBytes, WarmAheadBytes);
+                const std::size_t ahead =
+                    std::clamp(writer / WarmAheadShare, LeastWarmAheadBytes, WarmAheadBytes);
                 const std::size_t target = std::min(bytes, writer + ahead);
                 if (from + offset >= target) {
                     stopped.wait_for(lock, WarmPause);
