@@ -3,6 +3,14 @@
 // what the layer promises beyond the object (no line can smuggle in another,
 // no body with GET, http and https only) and converts texts between the
 // program's code page 936 and the object's UTF-16 strings.
+//
+// The object's Send blocks, and while it waits it dispatches the thread's
+// messages: a thread timer then calls the wait hook, watches the deadline and
+// refuses a body whose Content-Length passes the ceiling; any of them ends the
+// request with Abort, which the object takes from inside its own Send. (Opened
+// asynchronously, Wine's object was worse: WaitForResponse never reports a
+// complete response, errors of the body went missing and the body of a failed
+// request could not be read safely.)
 
 #include "platform/http_request.h"
 
@@ -13,6 +21,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -23,6 +32,7 @@
 #include "platform/http_text.h"
 #include "platform/windows/com_dispatch.h"
 #include "platform/windows/http_failure.h"
+#include "platform/windows/thread_ticks.h"
 
 namespace tavelloq::platform {
 namespace {
@@ -31,7 +41,13 @@ using windows::ComRef;
 using windows::LateBound;
 using windows::Variant;
 
+using Clock = std::chrono::steady_clock;
+
 constexpr const wchar_t* RequestObjectProgId = L"WinHttp.WinHttpRequest.5.1";
+
+// The hook is called at least every RequestWaitSlice: ticks come at half of it,
+// so that a late WM_TIMER still keeps the pace.
+constexpr auto TickPeriod = RequestWaitSlice / 2;
 
 // One entry per InitialiseRequestThread not yet undone, innermost last: whether
 // its CoInitialize succeeded and so needs its CoUninitialize. A thread already
@@ -87,6 +103,31 @@ std::optional<std::uint64_t> AnnouncedLength(std::string_view headers) {
     return length;
 }
 
+bool IsFollowedRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A response that has no body whatever its headers say.
+bool HasNoBody(std::string_view method, int status) {
+    return http::EqualsIgnoringCase(method, "HEAD") || status < 200 || status == 204 ||
+           status == 304;
+}
+
+// A new instance of the object as IDispatch, or none.
+ComRef<IDispatch> NewRequestObject() {
+    CLSID classId{};
+    if (FAILED(CLSIDFromProgID(RequestObjectProgId, &classId))) {
+        return {};
+    }
+    // Fails by itself (CO_E_NOTINITIALIZED) on a thread without COM.
+    ComRef<IDispatch> dispatch;
+    if (FAILED(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                dispatch.Receive()))) {
+        return {};
+    }
+    return dispatch;
+}
+
 }  // namespace
 
 void InitialiseRequestThread() {
@@ -114,13 +155,24 @@ struct HttpRequestObject::State {
     // Send: the object itself moves a replaced header to the end.
     std::vector<std::pair<std::string, std::string>> headers;
 
-    int timeoutsMs[4] = {0, 60000, 30000, 30000};  // as set, before the deadline's clamp
+    int timeoutsMs[4] = {0, 60000, 30000, 30000};      // as set, before the deadline's clamp
+    std::optional<std::pair<int, std::string>> proxy;  // as set
+    bool followRedirects = true;
     RequestLimits limits;
+    // Wine's object, when Abort comes just as its request ends, cancels the
+    // request that follows: after an Abort the next request goes out on a
+    // fresh object with the same settings.
+    bool renewObject = false;
 
     std::string body;
     std::string headerText;
     int status = 0;
     TransferFailure failure;
+
+    // While a Send waits.
+    std::optional<Clock::time_point> deadlineAt;
+    std::optional<TransferFailure> stopped;
+    bool announcedLengthChecked = false;
 
     void ClearResponse() {
         std::string().swap(body);
@@ -143,21 +195,73 @@ struct HttpRequestObject::State {
         return object.Call(L"SetTimeouts", {&values[0], &values[1], &values[2], &values[3]});
     }
 
+    HRESULT ApplyProxy() {
+        if (!proxy) {
+            return S_OK;
+        }
+        Variant kind = Variant::Integer(proxy->first);
+        if (proxy->first != ProxySettingNamed) {
+            return object.Call(L"SetProxy", {&kind});
+        }
+        Variant server = Variant::Text(proxy->second);
+        return object.Call(L"SetProxy", {&kind, &server});
+    }
+
+    void RenewObjectIfNeeded() {
+        if (!renewObject) {
+            return;
+        }
+        ComRef<IDispatch> fresh = NewRequestObject();
+        if (!fresh) {
+            return;  // the old one may still serve
+        }
+        renewObject = false;
+        object = LateBound(std::move(fresh));
+        ApplyTimeouts();
+        ApplyProxy();
+        if (!followRedirects) {
+            Variant which = Variant::Integer(OptionEnableRedirects);
+            Variant setting = Variant::Boolean(false);
+            object.PutIndexed(L"Option", which, setting);
+        }
+    }
+
+    // Sends with the thread's ticks watching: the object's Send blocks, and
+    // while it waits it dispatches the thread's messages.
+    HRESULT SendWatched(std::initializer_list<Variant*> arguments) {
+        stopped.reset();
+        announcedLengthChecked = false;
+        deadlineAt.reset();
+        if (limits.deadline.count() > 0) {
+            deadlineAt = Clock::now() + limits.deadline;
+        }
+        Watch();
+        if (stopped) {
+            return S_OK;
+        }
+        const windows::ScopedThreadTicks ticks(TickPeriod, [this] { Watch(); });
+        return object.Call(L"Send", arguments);
+    }
+
     // Takes status, headers and body from the object. After a failed Send the
     // object may still hold the status and headers of a response that was cut
     // off; when it holds none, everything stays empty.
     void ReadResponse() {
-        ReadResponseParts();
+        ReadStatusAndHeaders();
         if (status == 0) {
             ClearResponse();
+            return;
+        }
+        Variant bytes;
+        if (SUCCEEDED(object.Get(L"ResponseBody", &bytes))) {
+            body = bytes.AsBytes();
         }
     }
 
     // Whether the body is shorter than the response announced: the connection
     // ended early, which Wine's object does not report.
     bool BodyCutOff() const {
-        if (http::EqualsIgnoringCase(method, "HEAD") || status < 200 || status == 204 ||
-            status == 304) {
+        if (HasNoBody(method, status)) {
             return false;
         }
         const auto announced = AnnouncedLength(headerText);
@@ -165,7 +269,71 @@ struct HttpRequestObject::State {
     }
 
   private:
-    void ReadResponseParts() {
+    // One look while the wait goes on: the deadline, the thread's hook, and
+    // the body's announced length once the final response's headers are in.
+    void Watch() {
+        if (stopped) {
+            return;
+        }
+        if (deadlineAt && Clock::now() >= *deadlineAt) {
+            Stop({FailureReason::TimedOut, "the request passed its deadline"});
+            return;
+        }
+        if (!RequestMayKeepWaiting()) {
+            Stop({FailureReason::Aborted, "ended by the thread's wait hook"});
+            return;
+        }
+        if (limits.maxBodyBytes > 0 && !announcedLengthChecked) {
+            CheckAnnouncedLength();
+        }
+    }
+
+    void CheckAnnouncedLength() {
+        Variant number;
+        if (FAILED(object.Get(L"Status", &number))) {
+            return;  // no headers yet
+        }
+        const int current = static_cast<int>(number.AsInteger());
+        if (followRedirects && IsFollowedRedirect(current)) {
+            return;  // the next hop's response decides
+        }
+        announcedLengthChecked = true;
+        if (HasNoBody(method, current)) {
+            return;
+        }
+        Variant text;
+        if (FAILED(object.Call(L"GetAllResponseHeaders", {}, &text))) {
+            return;
+        }
+        const auto announced = AnnouncedLength(AsDocumentedHeaders(text.AsText()));
+        if (announced && *announced > limits.maxBodyBytes) {
+            Stop({FailureReason::TooLarge, "the announced body passes its ceiling"},
+                 /*keepBody=*/false);
+        }
+    }
+
+    // Ends the request: the status and headers that arrived stay, and the part
+    // of the body that arrived when the object still gives it after Abort.
+    void Stop(TransferFailure why, bool keepBody = true) {
+        ReadStatusAndHeaders();
+        object.Call(L"Abort", {});
+        renewObject = true;
+        if (status == 0) {
+            ClearResponse();
+        } else if (keepBody) {
+            Variant bytes;
+            if (SUCCEEDED(object.Get(L"ResponseBody", &bytes))) {
+                body = bytes.AsBytes();
+                const std::uint64_t ceiling = limits.maxBodyBytes;
+                if (ceiling > 0 && body.size() > ceiling) {
+                    body.resize(static_cast<std::size_t>(ceiling));
+                }
+            }
+        }
+        stopped = std::move(why);
+    }
+
+    void ReadStatusAndHeaders() {
         Variant number;
         if (FAILED(object.Get(L"Status", &number))) {
             return;
@@ -174,10 +342,6 @@ struct HttpRequestObject::State {
         Variant text;
         if (SUCCEEDED(object.Call(L"GetAllResponseHeaders", {}, &text))) {
             headerText = AsDocumentedHeaders(text.AsText());
-        }
-        Variant bytes;
-        if (SUCCEEDED(object.Get(L"ResponseBody", &bytes))) {
-            body = bytes.AsBytes();
         }
     }
 };
@@ -190,15 +354,8 @@ std::unique_ptr<HttpRequestObject> CreateHttpRequestObject() {
     if (settings != nullptr && settings->refuseRequestObjects) {
         return nullptr;
     }
-    CLSID classId{};
-    if (FAILED(CLSIDFromProgID(RequestObjectProgId, &classId))) {
-        return nullptr;
-    }
-    // Fails by itself (CO_E_NOTINITIALIZED) on a thread without COM.
-    ComRef<IDispatch> dispatch;
-    if (FAILED(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                dispatch.Receive())) ||
-        !dispatch) {
+    ComRef<IDispatch> dispatch = NewRequestObject();
+    if (!dispatch) {
         return nullptr;
     }
     std::unique_ptr<HttpRequestObject> object(new HttpRequestObject());
@@ -221,16 +378,25 @@ void HttpRequestObject::SetLimits(const RequestLimits& limits) {
 }
 
 bool HttpRequestObject::SetProxy(int setting, std::string_view proxy) {
+    State& s = *state_;
     Variant kind = Variant::Integer(setting);
     if (setting == ProxySettingDefault || setting == ProxySettingDirect) {
-        return SUCCEEDED(state_->object.Call(L"SetProxy", {&kind}));
+        if (FAILED(s.object.Call(L"SetProxy", {&kind}))) {
+            return false;
+        }
+        s.proxy.emplace(setting, std::string());
+        return true;
     }
     http::ProxyChoice unused;
     if (setting != ProxySettingNamed || !http::ParseProxyList(proxy, &unused)) {
         return false;
     }
     Variant server = Variant::Text(proxy);
-    return SUCCEEDED(state_->object.Call(L"SetProxy", {&kind, &server}));
+    if (FAILED(s.object.Call(L"SetProxy", {&kind, &server}))) {
+        return false;
+    }
+    s.proxy.emplace(setting, std::string(proxy));
+    return true;
 }
 
 bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool asynchronous) {
@@ -240,6 +406,7 @@ bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool a
     if (asynchronous || !http::IsMethodToken(verb) || !StartsWithHttpScheme(url)) {
         return false;
     }
+    s.RenewObjectIfNeeded();
     // Escaped here, so that the object receives plain ASCII whatever its own
     // escaping options are.
     Variant method = Variant::Text(verb);
@@ -257,7 +424,13 @@ bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool a
 bool HttpRequestObject::SetOption(int index, bool value) {
     Variant which = Variant::Integer(index);
     Variant setting = Variant::Boolean(value);
-    return SUCCEEDED(state_->object.PutIndexed(L"Option", which, setting));
+    if (FAILED(state_->object.PutIndexed(L"Option", which, setting))) {
+        return false;
+    }
+    if (index == OptionEnableRedirects) {
+        state_->followRedirects = value;
+    }
+    return true;
 }
 
 bool HttpRequestObject::SetRequestHeader(std::string_view name, std::string_view value) {
@@ -288,12 +461,6 @@ bool HttpRequestObject::Send(std::string_view body) {
         s.failure = {FailureReason::Other, "the request is not open"};
         return false;
     }
-    // The object's Send blocks until the whole response is in: the thread's
-    // hook is asked once, before it starts.
-    if (!RequestMayKeepWaiting()) {
-        s.failure = {FailureReason::Aborted, "ended by the thread's wait hook"};
-        return false;
-    }
     for (const auto& [name, value] : s.headers) {
         Variant header = Variant::Text(name);
         Variant text = Variant::Text(value);
@@ -313,9 +480,14 @@ bool HttpRequestObject::Send(std::string_view body) {
             s.failure = {FailureReason::TooLarge, "no memory for the request body"};
             return false;
         }
-        result = s.object.Call(L"Send", {&bytes});
+        result = s.SendWatched({&bytes});
     } else {
-        result = s.object.Call(L"Send", {});
+        result = s.SendWatched({});
+    }
+    if (s.stopped) {
+        s.failure = std::move(*s.stopped);
+        s.stopped.reset();
+        return false;
     }
     s.ReadResponse();
     if (FAILED(result)) {

@@ -468,7 +468,10 @@ TEST_F(HttpRequestObjectTest, TheDeadlineEndsABodyThatTricklesWithinTheIdleLimit
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
     EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
     EXPECT_EQ(request->Status(), 200);
-    EXPECT_GT(request->ResponseBody().size(), 0u);
+    KNOWN_WINE_DIFFERENCE(
+        "Wine's request object gives no body after Abort and has no events "
+        "(IConnectionPointContainer) to collect it as it arrives",
+        EXPECT_GT(request->ResponseBody().size(), 0u));
     EXPECT_LT(request->ResponseBody().size(), 1000u);
     EXPECT_TRUE(test_support::MatchesPattern(request->ResponseBody()));
 }
@@ -494,9 +497,15 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
     server_.Route("/exact", test_support::PatternBody(Ceiling));
 
     auto endless = Opened("GET", server_.Url("/endless"));
-    endless->SetLimits({.maxBodyBytes = Ceiling});
+    // Under Wine only the deadline ends this body: keep it short there, since
+    // the object holds every byte until then.
+    const milliseconds wineBound(test_support::RunningUnderWine() ? 500 : 0);
+    endless->SetLimits({.deadline = wineBound, .maxBodyBytes = Ceiling});
     EXPECT_FALSE(endless->Send());
-    EXPECT_EQ(endless->LastFailure().reason, FailureReason::TooLarge);
+    KNOWN_WINE_DIFFERENCE(
+        "Wine's request object has no events (IConnectionPointContainer), so a "
+        "body without Content-Length is measured only once it is whole",
+        EXPECT_EQ(endless->LastFailure().reason, FailureReason::TooLarge));
     EXPECT_EQ(endless->Status(), 200);
     EXPECT_LE(endless->ResponseBody().size(), Ceiling);
     EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
@@ -516,8 +525,10 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
         }
     });
     auto headers = Opened("GET", server_.Url("/endless-headers"));
+    headers->SetLimits({.deadline = wineBound});
     EXPECT_FALSE(headers->Send());
-    EXPECT_EQ(headers->LastFailure().reason, FailureReason::BadResponse);
+    KNOWN_WINE_DIFFERENCE("Wine's request object reads header lines without end",
+                          EXPECT_EQ(headers->LastFailure().reason, FailureReason::BadResponse));
 
     auto exact = Opened("GET", server_.Url("/exact"));
     exact->SetLimits({.maxBodyBytes = Ceiling});
