@@ -235,8 +235,9 @@ struct HttpRequestObject::State {
         if (limits.deadline.count() > 0) {
             deadlineAt = Clock::now() + limits.deadline;
         }
-        Watch();
-        if (stopped) {
+        // Nothing to end yet: a hook that says stop keeps the request home.
+        if (!RequestMayKeepWaiting()) {
+            stopped = TransferFailure{FailureReason::Aborted, "ended by the thread's wait hook"};
             return S_OK;
         }
         const windows::ScopedThreadTicks ticks(TickPeriod, [this] { Watch(); });

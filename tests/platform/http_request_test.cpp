@@ -566,6 +566,12 @@ TEST_F(HttpRequestObjectTest, TheWaitHookIsCalledOnTheWaitingThreadAndCanEndTheR
     auto page = Opened("GET", server_.Url("/page"));  // a hook that says go on changes nothing
     ASSERT_TRUE(page->Send());
     EXPECT_EQ(page->ResponseBody(), "ok");
+
+    // The object that was ended serves its next request as usual.
+    ASSERT_TRUE(stalled->Open("GET", server_.Url("/page"), false));
+    ASSERT_TRUE(stalled->Send()) << stalled->LastFailure().message;
+    EXPECT_EQ(stalled->Status(), 200);
+    EXPECT_EQ(stalled->ResponseBody(), "ok");
 }
 
 TEST_F(HttpRequestObjectTest, ARequestMadeInsideTheHookDoesNotCallItAgain) {
