@@ -4,13 +4,11 @@
 // no body with GET, http and https only) and converts texts between the
 // program's code page 936 and the object's UTF-16 strings.
 //
-// The object's Send blocks, and while it waits it dispatches the thread's
-// messages: a thread timer then calls the wait hook, watches the deadline and
+// The object is opened asynchronously, so that Send returns at once and the
+// thread waits in WaitForResponse. While that wait dispatches the thread's
+// messages, a thread timer calls the wait hook, watches the deadline and
 // refuses a body whose Content-Length passes the ceiling; any of them ends the
-// request with Abort, which the object takes from inside its own Send. (Opened
-// asynchronously, Wine's object was worse: WaitForResponse never reports a
-// complete response, errors of the body went missing and the body of a failed
-// request could not be read safely.)
+// request with Abort once the wait has returned.
 
 #include "platform/http_request.h"
 
@@ -48,6 +46,12 @@ constexpr const wchar_t* RequestObjectProgId = L"WinHttp.WinHttpRequest.5.1";
 // The hook is called at least every RequestWaitSlice: ticks come at half of it,
 // so that a late WM_TIMER still keeps the pace.
 constexpr auto TickPeriod = RequestWaitSlice / 2;
+// WaitForResponse takes whole seconds: one that does not dispatch messages is
+// left at least this often to look at the hook and the deadline.
+constexpr long WaitSeconds = 1;
+// A wait that says "not yet" before this much of its time has passed did not
+// wait at all.
+constexpr auto ShortestTimedOutWait = std::chrono::milliseconds(900);
 
 // One entry per InitialiseRequestThread not yet undone, innermost last: whether
 // its CoInitialize succeeded and so needs its CoUninitialize. A thread already
@@ -159,8 +163,8 @@ struct HttpRequestObject::State {
     std::optional<std::pair<int, std::string>> proxy;  // as set
     bool followRedirects = true;
     RequestLimits limits;
-    // Wine's object, when Abort comes just as its request ends, cancels the
-    // request that follows: after an Abort the next request goes out on a
+    // Wine's object, after an Abort or an end that WaitForResponse did not
+    // report, may cancel the request that follows: that request goes out on a
     // fresh object with the same settings.
     bool renewObject = false;
 
@@ -171,6 +175,8 @@ struct HttpRequestObject::State {
 
     // While a Send waits.
     std::optional<Clock::time_point> deadlineAt;
+    std::optional<TransferFailure> stopping;  // decided, the object not yet aborted
+    bool keepBodyOnStop = true;
     std::optional<TransferFailure> stopped;
     bool announcedLengthChecked = false;
 
@@ -226,22 +232,56 @@ struct HttpRequestObject::State {
         }
     }
 
-    // Sends with the thread's ticks watching: the object's Send blocks, and
-    // while it waits it dispatches the thread's messages.
-    HRESULT SendWatched(std::initializer_list<Variant*> arguments) {
+    // Waits for the Send that has been started. Returns the object's own
+    // result; `stopped` says when the wait ended the request itself.
+    HRESULT AwaitResponse() {
+        stopping.reset();
         stopped.reset();
         announcedLengthChecked = false;
         deadlineAt.reset();
         if (limits.deadline.count() > 0) {
             deadlineAt = Clock::now() + limits.deadline;
         }
-        // Nothing to end yet: a hook that says stop keeps the request home.
-        if (!RequestMayKeepWaiting()) {
-            stopped = TransferFailure{FailureReason::Aborted, "ended by the thread's wait hook"};
-            return S_OK;
+        for (;;) {
+            Watch();
+            if (stopping) {
+                EndStopped();
+                return S_OK;
+            }
+            // The ticks watch while WaitForResponse dispatches messages. Abort
+            // must wait until WaitForResponse has returned: Wine's object closes
+            // the handle that the wait is still waiting on. A tick that decides
+            // to stop ends the ticks, and the wait then runs out.
+            std::optional<windows::ScopedThreadTicks> ticks;
+            ticks.emplace(TickPeriod, [this, &ticks] {
+                Watch();
+                if (stopping) {
+                    ticks->Stop();
+                }
+            });
+            Variant seconds = Variant::Integer(WaitSeconds);
+            Variant received;
+            const auto start = Clock::now();
+            const HRESULT result = object.Call(L"WaitForResponse", {&seconds}, &received);
+            ticks.reset();
+            if (stopping) {
+                EndStopped();
+                return S_OK;
+            }
+            if (FAILED(result)) {
+                return result;
+            }
+            if (received.AsInteger() != 0) {
+                return S_OK;
+            }
+            if (Clock::now() - start < ShortestTimedOutWait) {
+                // Wine's object says "not yet" at once for a response that is
+                // complete (Windows waits the whole time before saying so), and
+                // then cancels the request that follows.
+                renewObject = true;
+                return S_OK;
+            }
         }
-        const windows::ScopedThreadTicks ticks(TickPeriod, [this] { Watch(); });
-        return object.Call(L"Send", arguments);
     }
 
     // Takes status, headers and body from the object. After a failed Send the
@@ -273,7 +313,7 @@ struct HttpRequestObject::State {
     // One look while the wait goes on: the deadline, the thread's hook, and
     // the body's announced length once the final response's headers are in.
     void Watch() {
-        if (stopped) {
+        if (stopping) {
             return;
         }
         if (deadlineAt && Clock::now() >= *deadlineAt) {
@@ -313,15 +353,21 @@ struct HttpRequestObject::State {
         }
     }
 
-    // Ends the request: the status and headers that arrived stay, and the part
-    // of the body that arrived when the object still gives it after Abort.
+    // Decides to end the request; the status and headers that arrived stay.
     void Stop(TransferFailure why, bool keepBody = true) {
         ReadStatusAndHeaders();
+        keepBodyOnStop = keepBody;
+        stopping = std::move(why);
+    }
+
+    // Ends the request decided to end, outside any wait of the object: the
+    // part of the body that arrived stays when the object gives it after Abort.
+    void EndStopped() {
         object.Call(L"Abort", {});
         renewObject = true;
         if (status == 0) {
             ClearResponse();
-        } else if (keepBody) {
+        } else if (keepBodyOnStop) {
             Variant bytes;
             if (SUCCEEDED(object.Get(L"ResponseBody", &bytes))) {
                 body = bytes.AsBytes();
@@ -331,7 +377,8 @@ struct HttpRequestObject::State {
                 }
             }
         }
-        stopped = std::move(why);
+        stopped = std::move(stopping);
+        stopping.reset();
     }
 
     void ReadStatusAndHeaders() {
@@ -412,8 +459,9 @@ bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool a
     // escaping options are.
     Variant method = Variant::Text(verb);
     Variant address = Variant::Text(http::EscapeUnsafeUrlBytes(url));
-    Variant synchronous = Variant::Boolean(false);
-    if (FAILED(s.object.Call(L"Open", {&method, &address, &synchronous}))) {
+    // The object's Send returns at once; Send below waits for it.
+    Variant objectAsynchronous = Variant::Boolean(true);
+    if (FAILED(s.object.Call(L"Open", {&method, &address, &objectAsynchronous}))) {
         return false;
     }
     s.method = verb;
@@ -481,9 +529,12 @@ bool HttpRequestObject::Send(std::string_view body) {
             s.failure = {FailureReason::TooLarge, "no memory for the request body"};
             return false;
         }
-        result = s.SendWatched({&bytes});
+        result = s.object.Call(L"Send", {&bytes});
     } else {
-        result = s.SendWatched({});
+        result = s.object.Call(L"Send", {});
+    }
+    if (SUCCEEDED(result)) {
+        result = s.AwaitResponse();
     }
     if (s.stopped) {
         s.failure = std::move(*s.stopped);

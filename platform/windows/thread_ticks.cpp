@@ -19,10 +19,15 @@ ScopedThreadTicks::ScopedThreadTicks(std::chrono::milliseconds period, std::func
 }
 
 ScopedThreadTicks::~ScopedThreadTicks() {
+    Stop();
+    innermost = outer_;
+}
+
+void ScopedThreadTicks::Stop() {
     if (timer_ != 0) {
         KillTimer(nullptr, timer_);
+        timer_ = 0;
     }
-    innermost = outer_;
 }
 
 void CALLBACK ScopedThreadTicks::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {

@@ -21,6 +21,9 @@ class ScopedThreadTicks {
     ScopedThreadTicks(const ScopedThreadTicks&) = delete;
     ScopedThreadTicks& operator=(const ScopedThreadTicks&) = delete;
 
+    // No more ticks from now on (also from inside a tick).
+    void Stop();
+
   private:
     static void CALLBACK OnTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
 
