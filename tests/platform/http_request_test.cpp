@@ -496,19 +496,22 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
                                       {"Content-Length: " + std::to_string(Ceiling + 1)}));
     server_.Route("/exact", test_support::PatternBody(Ceiling));
 
-    auto endless = Opened("GET", server_.Url("/endless"));
-    // Under Wine only the deadline ends this body: keep it short there, since
-    // the object holds every byte until then.
-    const milliseconds wineBound(test_support::RunningUnderWine() ? 500 : 0);
-    endless->SetLimits({.deadline = wineBound, .maxBodyBytes = Ceiling});
-    EXPECT_FALSE(endless->Send());
-    KNOWN_WINE_DIFFERENCE(
-        "Wine's request object has no events (IConnectionPointContainer), so a "
-        "body without Content-Length is measured only once it is whole",
-        EXPECT_EQ(endless->LastFailure().reason, FailureReason::TooLarge));
-    EXPECT_EQ(endless->Status(), 200);
-    EXPECT_LE(endless->ResponseBody().size(), Ceiling);
-    EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
+    if (test_support::RunningUnderWine()) {
+        // A known difference: Wine's request object has no events
+        // (IConnectionPointContainer), so a body without Content-Length is
+        // measured only once it is whole and only a deadline could end this
+        // one; and ending a body that large mid-way makes Wine's object free
+        // its buffer twice. That case is left out under Wine.
+        std::printf("[ WINE     ] known difference: an endless body is not ended at the ceiling\n");
+    } else {
+        auto endless = Opened("GET", server_.Url("/endless"));
+        endless->SetLimits({.maxBodyBytes = Ceiling});
+        EXPECT_FALSE(endless->Send());
+        EXPECT_EQ(endless->LastFailure().reason, FailureReason::TooLarge);
+        EXPECT_EQ(endless->Status(), 200);
+        EXPECT_LE(endless->ResponseBody().size(), Ceiling);
+        EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
+    }
 
     // Refused as soon as the headers are in: the server's 100 bytes are not awaited.
     auto announced = Opened("GET", server_.Url("/announced"));
@@ -525,7 +528,8 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
         }
     });
     auto headers = Opened("GET", server_.Url("/endless-headers"));
-    headers->SetLimits({.deadline = wineBound});
+    // Under Wine only a deadline ends these lines.
+    headers->SetLimits({.deadline = milliseconds(test_support::RunningUnderWine() ? 500 : 0)});
     EXPECT_FALSE(headers->Send());
     KNOWN_WINE_DIFFERENCE("Wine's request object reads header lines without end",
                           EXPECT_EQ(headers->LastFailure().reason, FailureReason::BadResponse));
