@@ -31,6 +31,9 @@ ChildRun RunChild(const std::vector<std::string>& argv, const ChildOptions& opti
 // This program's own file, for running one of its child modes.
 std::string SelfPath();
 
+// The request routines' measured side (tavelloq_bench_fetch, beside this program).
+std::string FetchProgramPath();
+
 // Runs a child mode of this program (`tavelloq_bench --child MODE ...`); returns the
 // exit code. Called by main when argv[1] is "--child".
 int RunChildMode(int argc, char** argv);

@@ -1,4 +1,5 @@
-// The measured sides, each run as `tavelloq_bench --child MODE ...` in a fresh process.
+// The measured sides, each run as `tavelloq_bench --child MODE ...` in a fresh process
+// (the request routines' side is tavelloq_bench_fetch, a program of its own).
 // Each prints one report line as soon as its result is in hand (the parent takes the
 // time of that line), then checks the result and exits 0 only when it is intact.
 
@@ -17,12 +18,10 @@
 
 #include "bench/bench.h"
 #include "platform/codepage.h"
-#include "tests/support/loopback_server.h"
 #include "text/encoding.h"
 #include "text/text_cut.h"
 #include "text/text_ops.h"
 #include "web/fetch_winhttp.h"
-#include "web/fetch_wininet.h"
 
 namespace tavelloq::bench {
 namespace {
@@ -55,50 +54,6 @@ bool ReadFile(const char* path, std::string* out) {
     }
     close(fd);
     return done == out->size();
-}
-
-// The routines with their deadline and body ceiling lifted: the bench fetches bodies far
-// larger than a gallery page or image.
-Bytes Fetch(const std::string& routine, const std::string& url) {
-    Text headers;
-    if (routine == "winhttp") {
-        int status = 0;
-        Bytes body = FetchViaWinHttp(url, {.headers = &headers,
-                                           .status = &status,
-                                           .deadline = std::chrono::milliseconds(0),
-                                           .maxBodyBytes = 0});
-        return status == 200 ? std::move(body) : Bytes();
-    }
-    return FetchViaWinInet(
-        url, {.headers = &headers, .deadline = std::chrono::milliseconds(0), .maxBodyBytes = 0});
-}
-
-// fetch ROUTINE URL SIZE
-int FetchChild(char** args) {
-    const std::size_t size = std::strtoull(args[2], nullptr, 10);
-    const auto started = Clock::now();
-    const Bytes body = Fetch(args[0], args[1]);
-    Report(std::to_string(SecondsSince(started)));
-    if (body.size() != size || !test_support::MatchesPattern(body)) {
-        std::fprintf(stderr, "%s: body not intact: %zu bytes of %zu\n", args[0], body.size(), size);
-        return 1;
-    }
-    return 0;
-}
-
-// many ROUTINE BASEURL COUNT: COUNT requests of BASEURL/small/I, one after the other.
-int ManyChild(char** args) {
-    const std::string routine = args[0];
-    const std::string base = args[1];
-    const long count = std::atol(args[2]);
-    const auto started = Clock::now();
-    bool intact = true;
-    for (long i = 0; i < count; ++i) {
-        const Bytes body = Fetch(routine, base + "/small/" + std::to_string(i));
-        intact = intact && body.size() == SmallBodyBytes && test_support::MatchesPattern(body);
-    }
-    Report(std::to_string(SecondsSince(started)));
-    return intact ? 0 : 1;
 }
 
 std::string AsBytes(const std::u16string& units) {
@@ -253,12 +208,6 @@ int RunChildMode(int argc, char** argv) {
     const std::string mode = argv[2];
     char** args = argv + 3;
     const int count = argc - 3;
-    if (mode == "fetch" && count == 3) {
-        return FetchChild(args);
-    }
-    if (mode == "many" && count == 3) {
-        return ManyChild(args);
-    }
     if (mode == "convert" && count == 2) {
         return ConvertChild(args);
     }

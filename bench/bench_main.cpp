@@ -178,8 +178,21 @@ void RunWeb(const Settings& settings, const BodyServer& server, long idleKb) {
         "\n### Request routines against `curl -s -o /dev/null`\n\n"
         "Time: fork+exec to the body in hand (routines) or to curl's exit; median "
         "(min–max) of %d rounds. Ratio: routine / curl. Peak: ru_maxrss of the child, for "
-        "the routines minus the body (an idle child of this program: %.1f MiB).\n\n",
+        "the routines minus the body (an idle child of the routines' side: %.1f MiB). The "
+        "routines' side is tavelloq_bench_fetch, which links what the routines need, not the "
+        "conversions' ICU.\n\n",
         settings.rounds, idleKb / 1024.0);
+    // What each side pays before any request: loading its libraries and curl's set-up.
+    Side curlIdle;
+    Side routinesIdle;
+    for (int round = 0; round < std::max(settings.rounds, 9); ++round) {
+        curlIdle.Add(RunChild({"curl", "-s", "-o", "/dev/null", "file:///dev/null"}), true);
+        routinesIdle.Add(RunChild({FetchProgramPath(), "idle"}), true);
+    }
+    std::printf(
+        "Start-up of an idle process, fork+exec to exit, median (min–max): curl (`curl -s -o "
+        "/dev/null file:///dev/null`) %s, the routines' side %s.\n\n",
+        Seconds(StatsOf(curlIdle.seconds)).c_str(), Seconds(StatsOf(routinesIdle.seconds)).c_str());
     std::printf(
         "| body | framing | THP | curl | FetchViaWinHttp | ratio | FetchViaWinInet | ratio | "
         "peak MiB: curl, WinHttp − body, WinInet − body "
@@ -201,10 +214,10 @@ void RunWeb(const Settings& settings, const BodyServer& server, long idleKb) {
                     curl.Add(RunChild(
                         {"curl", "-s", "-o", "/dev/null", "-w", "%{time_total}\n", url}, options));
                     winHttp.Add(RunChild(
-                        {SelfPath(), "--child", "fetch", "winhttp", url, std::to_string(size)},
+                        {FetchProgramPath(), "fetch", "winhttp", url, std::to_string(size)},
                         options));
                     winInet.Add(RunChild(
-                        {SelfPath(), "--child", "fetch", "wininet", url, std::to_string(size)},
+                        {FetchProgramPath(), "fetch", "wininet", url, std::to_string(size)},
                         options));
                 }
                 const Stats curlTime = StatsOf(curl.seconds);
@@ -250,12 +263,12 @@ void RunMany(const Settings& settings, const BodyServer& server, const std::stri
         curl.Add(RunChild({"curl", "-s", "-K", config, "-H", "Connection: close", "-w",
                            "%{num_connects}\n"}),
                  true);
-        winHttp.Add(RunChild({SelfPath(), "--child", "many", "winhttp", base,
-                              std::to_string(settings.count)}),
-                    true);
-        winInet.Add(RunChild({SelfPath(), "--child", "many", "wininet", base,
-                              std::to_string(settings.count)}),
-                    true);
+        winHttp.Add(
+            RunChild({FetchProgramPath(), "many", "winhttp", base, std::to_string(settings.count)}),
+            true);
+        winInet.Add(
+            RunChild({FetchProgramPath(), "many", "wininet", base, std::to_string(settings.count)}),
+            true);
     }
     // curl's -w line per transfer tells how many connections it opened for it.
     long curlConnections = 0;
@@ -515,7 +528,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (settings.Runs("web")) {
-            RunWeb(settings, server, idle.maxRssKb);
+            RunWeb(settings, server, RunChild({FetchProgramPath(), "idle"}).maxRssKb);
         }
         if (settings.Runs("many")) {
             RunMany(settings, server, folder);

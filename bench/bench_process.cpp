@@ -19,6 +19,11 @@ std::string SelfPath() {
     return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
 }
 
+std::string FetchProgramPath() {
+    const std::string self = SelfPath();
+    return self.substr(0, self.rfind('/') + 1) + "tavelloq_bench_fetch";
+}
+
 ChildRun RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
     std::vector<char*> args;
     for (const std::string& arg : argv) {

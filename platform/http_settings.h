@@ -12,6 +12,8 @@ namespace tavelloq::platform {
 struct HttpSettings {
     // Certificates in PEM form that HTTPS requests trust instead of the system's
     // certificate authorities (host names are still verified); empty: the system's.
+    // Read by the libcurl backend; WinHTTP and WinINet trust the system's root
+    // store only, which is where trust is given on Windows.
     std::string trustedCertificatesPem;
     // True: CreateHttpRequestObject fails on every thread, as it does where the
     // system cannot make a request object.

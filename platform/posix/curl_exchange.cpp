@@ -23,6 +23,11 @@ constexpr long CurlBufferBytes = 256 * 1024;
 // bytes are never moved to a larger buffer, and a few of curl's pieces (a piece
 // that does not fit pauses the transfer, and curl then keeps a copy of it).
 constexpr std::size_t HeldBodyBytes = 4 * CurlBufferBytes;
+// Once a piecewise reader has this much waiting, receiving pauses until it has
+// read it: curl then reads no further piece in the same step, so that the held
+// bytes stay a piece or two, warm in the cache, and curl never has to copy a
+// refused piece aside (that cost about 8 % of a 10 MB body's time here).
+constexpr std::size_t PauseHeldBytes = CurlBufferBytes;
 // The hook is called at least every RequestWaitSlice: the waits between calls
 // are half of it, so that the work of a transfer step fits in the other half.
 constexpr auto PollSlice = RequestWaitSlice / 2;
@@ -482,6 +487,10 @@ std::size_t Exchange::Hop::Body(std::string_view bytes) {
             readFrom_ = 0;
         }
         held_.append(bytes);
+        if (Held() >= PauseHeldBytes && !paused_) {
+            // Allowed inside the callback; this piece is taken all the same.
+            paused_ = curl_easy_pause(easy_.get(), CURLPAUSE_RECV) == CURLE_OK;
+        }
     } catch (const std::bad_alloc&) {
         Stop(FailureReason::TooLarge, "out of memory for the body");
         return 0;

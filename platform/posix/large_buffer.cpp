@@ -1,31 +1,34 @@
 #include "platform/large_buffer.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace tavelloq::platform {
 namespace {
 
 constexpr std::size_t HugePageWorthBytes = std::size_t{4} << 20;
-constexpr std::size_t WarmStepBytes = std::size_t{512} << 10;  // faulted in by one call
-constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;   // the most ahead of the writer
+// Faulted in by one call; small, because a buffer taken while a step is under way
+// waits for it (a room without announced length is always warmed past its end).
+constexpr std::size_t WarmStepBytes = std::size_t{128} << 10;
+constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;  // the most ahead of the writer
 // The least ahead: the distance grows with the bytes written up to the most, so
 // that a small body in a large room (a page without announced length in the
 // room of its ceiling) costs little more than itself.
 constexpr std::size_t LeastWarmAheadBytes = std::size_t{1} << 20;
 constexpr auto WarmPause = std::chrono::microseconds(200);  // when far enough ahead
-// Threads that fault in alternate steps: one alone faults in fresh 4 KB pages
-// hardly faster than a fast connection fills them.
+// Threads that fault in alternate page-table spans: one alone faults in fresh 4 KB
+// pages hardly faster than a fast connection fills them.
 constexpr std::size_t WarmLanes = 2;
+// The memory one page table maps (with 4 KB pages on x86-64 and arm64).
+constexpr std::uintptr_t PageTableSpanBytes = std::uintptr_t{2} << 20;
 
 std::uintptr_t PageSize() {
     static const auto size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -42,30 +45,56 @@ struct PageWarmer::State {
     std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
-    std::vector<std::thread> threads;
+    // Plain POSIX threads, not std::thread: a std::thread frees its start-up state
+    // on its own thread as it ends, and that first free makes glibc give the thread
+    // an arena of its own (a 128 MB mapping, trimmed at once) whose mapping calls
+    // hold up every fault of the process, the writer's included, just when a body
+    // is taken.
+    struct Lane {
+        State* state;
+        std::size_t index;
+    };
+    std::array<Lane, WarmLanes> laneOfThread{};
+    std::array<pthread_t, WarmLanes> threads{};
+    std::size_t started = 0;
 
-    // Lane `lane` of `lanes` faults in the steps lane, lane + lanes, ...
+    static void* RunLane(void* lane) {
+        const Lane* own = static_cast<const Lane*>(lane);
+        own->state->Run(own->index, WarmLanes);
+        return nullptr;
+    }
+
+    // Lane `lane` of `lanes` faults in the page-table spans lane, lane + lanes, ...
+    // of the buffer's addresses, each in steps: two lanes never fill the same page
+    // table, whose lock each fault takes (lanes taking turns inside one span were
+    // seen spinning on it).
     void Run(std::size_t lane, std::size_t lanes) {
-        std::size_t from = lane * WarmStepBytes;
+        const auto base = reinterpret_cast<std::uintptr_t>(begin);
+        std::uintptr_t span =
+            base / PageTableSpanBytes * PageTableSpanBytes + lane * PageTableSpanBytes;
         std::unique_lock lock(mutex);
-        while (!stopping && from < bytes) {
-            const std::size_t writer = written->load(std::memory_order_relaxed);
-            const std::size_t ahead = std::clamp(writer, LeastWarmAheadBytes, WarmAheadBytes);
-            const std::size_t target = std::min(bytes, writer + ahead);
-            if (from + offset >= target) {
-                stopped.wait_for(lock, WarmPause);
-                continue;
+        for (; !stopping && span < base + bytes; span += lanes * PageTableSpanBytes) {
+            std::size_t from = std::max(span, base) - base;
+            const std::size_t to = std::min(span + PageTableSpanBytes, base + bytes) - base;
+            while (!stopping && from < to) {
+                const std::size_t writer = written->load(std::memory_order_relaxed);
+                const std::size_t ahead = std::clamp(writer, LeastWarmAheadBytes, WarmAheadBytes);
+                const std::size_t target = std::min(bytes, writer + ahead);
+                if (from + offset >= target) {
+                    stopped.wait_for(lock, WarmPause);
+                    continue;
+                }
+                const std::size_t step = std::min(WarmStepBytes, to - from);
+                lock.unlock();
+                // Fills the page tables without changing a byte, so the writer may be
+                // writing in the same range at the time. Where the system cannot, it
+                // is left to the faults.
+                if (madvise(begin + from, step, MADV_POPULATE_WRITE) != 0) {
+                    return;
+                }
+                from += step;
+                lock.lock();
             }
-            const std::size_t step = std::min(WarmStepBytes, bytes - from);
-            lock.unlock();
-            // Fills the page tables without changing a byte, so the writer may be
-            // writing in the same range at the time. Where the system cannot, it
-            // is left to the faults.
-            if (madvise(begin + from, step, MADV_POPULATE_WRITE) != 0) {
-                return;
-            }
-            from += lanes * WarmStepBytes;
-            lock.lock();
         }
     }
 };
@@ -91,13 +120,14 @@ PageWarmer::PageWarmer(char* begin, std::size_t bytes, const std::atomic<std::si
     // Without a thread the writer takes the faults itself; with fewer than
     // WarmLanes the steps of the missing ones are left to it.
     for (std::size_t lane = 0; lane < WarmLanes; ++lane) {
-        try {
-            state->threads.emplace_back([s = state.get(), lane] { s->Run(lane, WarmLanes); });
-        } catch (const std::system_error&) {
+        state->laneOfThread[lane] = {state.get(), lane};
+        if (pthread_create(&state->threads[lane], nullptr, &State::RunLane,
+                           &state->laneOfThread[lane]) != 0) {
             break;
         }
+        ++state->started;
     }
-    if (!state->threads.empty()) {
+    if (state->started > 0) {
         state_ = std::move(state);
     }
 }
@@ -109,8 +139,8 @@ PageWarmer::~PageWarmer() {
             state_->stopping = true;
         }
         state_->stopped.notify_all();
-        for (std::thread& thread : state_->threads) {
-            thread.join();
+        for (std::size_t lane = 0; lane < state_->started; ++lane) {
+            pthread_join(state_->threads[lane], nullptr);
         }
     }
 }

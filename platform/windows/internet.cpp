@@ -2,21 +2,34 @@
 // flags and constants are WinINet's own values. This file checks what the
 // layer promises beyond WinINet (no line of a header block can smuggle in
 // another, no body with GET, unusable names refused) and sets the layer's
-// time limits on every session.
+// time limits on every session and request.
+//
+// The sessions are asynchronous (platform/windows/wininet_completion.h): a
+// send or read that would block goes on on WinINet's threads while the
+// caller's thread waits in slices of RequestWaitSlice, asking the deadline and
+// the thread's wait hook between them, so that neither a stalled server nor a
+// body that trickles holds the caller past them. The calls themselves stay
+// synchronous. The callers' context values are not used: the layer's own
+// stands in their place.
 
 #include "platform/internet.h"
 
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/http_text.h"
 #include "platform/windows/http_failure.h"
+#include "platform/windows/wininet_completion.h"
 
 namespace tavelloq::platform::internet {
 
@@ -37,12 +50,23 @@ static_assert(FlagIgnoreRedirectToHttps == INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP
 // parent is closed when the last handle under it is gone.
 struct InternetNode {
     InternetNode(HINTERNET h, std::shared_ptr<InternetNode> p) : handle(h), parent(std::move(p)) {}
-    ~InternetNode() { InternetCloseHandle(handle); }
+    ~InternetNode() { Close(); }
     InternetNode(const InternetNode&) = delete;
     InternetNode& operator=(const InternetNode&) = delete;
 
+    void Close() {
+        if (handle != nullptr) {
+            InternetCloseHandle(handle);
+            handle = nullptr;
+        }
+    }
+
     HINTERNET handle;
     std::shared_ptr<InternetNode> parent;
+};
+
+struct CompletionRelease {
+    void operator()(windows::RequestCompletion* completion) const { completion->Release(); }
 };
 
 struct Handle {
@@ -56,14 +80,24 @@ struct Handle {
     Kind kind;
     std::shared_ptr<InternetNode> node;
     // Requests: the verb, which decides whether a body goes out; whether a
-    // response arrived; the body length it announced and what has been read.
+    // response arrived; the body length it announced, what has been read and
+    // whether its end was seen.
     std::string verb;
+    bool secure = false;  // FlagSecure
     bool responded = false;
     std::optional<std::uint64_t> announcedLength;
     std::uint64_t bytesRead = 0;
+    bool bodyEnded = false;
+    bool bodyWaiting = false;  // WinINet holds a response whose body was not read to its end
     RequestLimits limits;
     std::chrono::steady_clock::time_point deadline{};  // of the transfer under way; {}: none
+    std::chrono::steady_clock::time_point lastHookCall{};
     TransferFailure failure;
+    // WinINet's side of the request's operations; set for every request.
+    std::unique_ptr<windows::RequestCompletion, CompletionRelease> completion;
+    // An operation was left to WinINet when the request gave up waiting: the
+    // handle cannot take another one.
+    bool abandoned = false;
 };
 
 namespace {
@@ -84,6 +118,20 @@ std::optional<std::string> Copy(std::optional<std::string_view> text) {
 bool SetTimeLimit(HINTERNET handle, DWORD option, long ms) {
     DWORD value = static_cast<DWORD>(ms);
     return InternetSetOptionA(handle, option, &value, sizeof value) != FALSE;
+}
+
+// The layer's time limits, each no longer than a deadline of `deadlineMs`
+// (0: none) that the whole request may take.
+bool SetTimeLimits(HINTERNET handle, long long deadlineMs) {
+    bool set = true;
+    for (const auto& [option, ms] :
+         {std::pair{INTERNET_OPTION_CONNECT_TIMEOUT, DefaultConnectTimeoutMs},
+          std::pair{INTERNET_OPTION_SEND_TIMEOUT, DefaultSendTimeoutMs},
+          std::pair{INTERNET_OPTION_RECEIVE_TIMEOUT, DefaultReceiveTimeoutMs}}) {
+        const long long limit = deadlineMs > 0 ? std::min<long long>(ms, deadlineMs) : ms;
+        set = SetTimeLimit(handle, option, static_cast<long>(limit)) && set;
+    }
+    return set;
 }
 
 // The block rebuilt from its acceptable lines, each ended by CR LF: WinINet
@@ -142,9 +190,8 @@ std::optional<std::uint64_t> AnnouncedBodyLength(HINTERNET request, std::string_
     return length;
 }
 
-// Records why the transfer failed, from WinINet's last error.
-bool FailWithLastError(Handle* request) {
-    const DWORD error = GetLastError();
+// Records why the transfer failed, from a WinINet error number.
+bool FailWithError(Handle* request, DWORD error) {
     request->failure = windows::FailureOfError(error, "WinINet");
     SetLastError(error);
     return false;
@@ -156,19 +203,130 @@ bool Fail(Handle* request, FailureReason reason, const char* message, DWORD erro
     return false;
 }
 
-// Asks the thread's hook and the deadline whether the transfer may go on.
-// WinINet blocks in each call: they are asked before each one.
-bool MayGoOn(Handle* request) {
-    if (!RequestMayKeepWaiting()) {
-        return Fail(request, FailureReason::Aborted, "ended by the thread's wait hook",
-                    ERROR_INTERNET_OPERATION_CANCELLED);
+bool HasDeadline(const Handle* request) {
+    return request->deadline != std::chrono::steady_clock::time_point{};
+}
+
+// Asks the deadline and the thread's hook whether the transfer may go on: the
+// deadline every time, the hook after each wait and at least every
+// RequestWaitSlice while data flows without one.
+bool MayGoOn(Handle* request, bool waited) {
+    const auto now = std::chrono::steady_clock::now();
+    if (HasDeadline(request) && now >= request->deadline) {
+        return Fail(
+            request, FailureReason::TimedOut,
+            ("the deadline of " + std::to_string(request->limits.deadline.count()) + " ms passed")
+                .c_str(),
+            ERROR_INTERNET_TIMEOUT);
     }
-    if (request->deadline != std::chrono::steady_clock::time_point{} &&
-        std::chrono::steady_clock::now() >= request->deadline) {
-        return Fail(request, FailureReason::TimedOut, "the request's deadline passed",
-                    ERROR_INTERNET_TIMEOUT);
+    if (waited || now - request->lastHookCall >= RequestWaitSlice) {
+        request->lastHookCall = now;
+        if (!RequestMayKeepWaiting()) {
+            return Fail(request, FailureReason::Aborted, "ended by the thread's wait hook",
+                        ERROR_INTERNET_OPERATION_CANCELLED);
+        }
     }
     return true;
+}
+
+// After a call that returned FALSE: waits for the operation WinINet took over
+// (ERROR_IO_PENDING) in slices, until it completes (true, its result in
+// `*result`) or the deadline or the hook ends the request (false, the failure
+// recorded, the operation left to WinINet). Any other error fails the request.
+bool AwaitPending(Handle* request, INTERNET_ASYNC_RESULT* result) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING) {
+        return FailWithError(request, error);
+    }
+    for (;;) {
+        auto slice = std::chrono::milliseconds(RequestWaitSlice);
+        if (HasDeadline(request)) {
+            slice = std::min(slice, std::chrono::ceil<std::chrono::milliseconds>(
+                                        request->deadline - std::chrono::steady_clock::now()));
+        }
+        if (request->completion->Wait(slice, result)) {
+            return true;
+        }
+        if (!MayGoOn(request, true)) {
+            request->abandoned = true;
+            return false;
+        }
+    }
+}
+
+// A call that WinINet may complete at once or later: true once it has
+// succeeded, false with the failure recorded.
+template <class Call>
+bool Complete(Handle* request, Call call) {
+    request->completion->Begin();
+    if (call()) {
+        return true;
+    }
+    INTERNET_ASYNC_RESULT result{};
+    if (!AwaitPending(request, &result)) {
+        return false;
+    }
+    if (result.dwResult != 0) {
+        return true;
+    }
+    // WinINet's time-outs are no longer than the deadline: an operation that
+    // fails once it has passed ended by it (WinINet under Wine reports its
+    // receive time-out as a connection aborted).
+    if (HasDeadline(request) && std::chrono::steady_clock::now() >= request->deadline) {
+        return MayGoOn(request, false);
+    }
+    return FailWithError(request, result.dwError);
+}
+
+// The number of body bytes that can be read at once; 0 at the end of the body.
+bool QueryAvailable(Handle* request, DWORD* available) {
+    windows::RequestCompletion& completion = *request->completion;
+    for (;;) {
+        completion.count = 0;
+        bool pending = false;
+        const bool ok = Complete(request, [&] {
+            if (InternetQueryDataAvailable(request->internet(), &completion.count, 0, 0)) {
+                return true;
+            }
+            pending = GetLastError() == ERROR_IO_PENDING;
+            return false;
+        });
+        if (!ok) {
+            return false;
+        }
+        if (!pending) {
+            *available = completion.count;
+            return true;
+        }
+        // Data came (or the end): asked again, it is there at once.
+    }
+}
+
+// Reads `size` bytes that are available into the completion's piece.
+bool ReadAvailable(Handle* request, DWORD size, DWORD* read) {
+    windows::RequestCompletion& completion = *request->completion;
+    if (completion.piece.size() < size) {
+        completion.piece.resize(size);
+    }
+    completion.count = 0;
+    if (!Complete(request, [&] {
+            return InternetReadFile(request->internet(), completion.piece.data(), size,
+                                    &completion.count) != FALSE;
+        })) {
+        return false;
+    }
+    *read = completion.count;
+    return true;
+}
+
+// Whether the response came over TLS. WinINet under Wine hands the refusal of
+// a proxy that does not open the tunnel (its 403, in the clear) over as the
+// response of a secure request. False only when WinINet says so.
+bool CameOverTls(HINTERNET request) {
+    DWORD flags = 0;
+    DWORD size = sizeof flags;
+    return !InternetQueryOptionA(request, INTERNET_OPTION_SECURITY_FLAGS, &flags, &size) ||
+           (flags & SECURITY_FLAG_SECURE) != 0;
 }
 
 bool IsRequest(const Handle* handle) {
@@ -196,17 +354,19 @@ Handle* OpenSession(std::string_view agent, int accessType,
     const auto proxy = accessType == AccessNamedProxy ? Copy(proxyName) : std::nullopt;
     const auto bypass = accessType == AccessNamedProxy ? Copy(proxyBypass) : std::nullopt;
     // WinINet sends "User-Agent:" with an empty agent, and no such line without one.
-    HINTERNET session =
-        InternetOpenA(agent.empty() ? nullptr : agentText.c_str(), static_cast<DWORD>(accessType),
-                      OrNull(proxy), OrNull(bypass), static_cast<DWORD>(flags));
+    HINTERNET session = InternetOpenA(agent.empty() ? nullptr : agentText.c_str(),
+                                      static_cast<DWORD>(accessType), OrNull(proxy), OrNull(bypass),
+                                      static_cast<DWORD>(flags) | INTERNET_FLAG_ASYNC);
     if (session == nullptr) {
         return nullptr;
     }
     auto handle = std::make_unique<Handle>(Handle::Kind::Session, session);
-    // Connections and requests inherit these from the session.
-    if (!SetTimeLimit(session, INTERNET_OPTION_CONNECT_TIMEOUT, DefaultConnectTimeoutMs) ||
-        !SetTimeLimit(session, INTERNET_OPTION_SEND_TIMEOUT, DefaultSendTimeoutMs) ||
-        !SetTimeLimit(session, INTERNET_OPTION_RECEIVE_TIMEOUT, DefaultReceiveTimeoutMs)) {
+    // Connections and requests inherit the callback and, on Windows, the time
+    // limits from the session (WinINet under Wine does not pass the limits on:
+    // each request sets them again).
+    if (InternetSetStatusCallbackA(session, &windows::RequestCompletion::OnStatus) ==
+            INTERNET_INVALID_STATUS_CALLBACK ||
+        !SetTimeLimits(session, 0)) {
         return nullptr;
     }
     return handle.release();
@@ -214,7 +374,7 @@ Handle* OpenSession(std::string_view agent, int accessType,
 
 Handle* Connect(Handle* session, std::string_view host, int port,
                 std::optional<std::string_view> user, std::optional<std::string_view> password,
-                int service, std::uint32_t flags, std::uintptr_t context) {
+                int service, std::uint32_t flags, std::uintptr_t /*context*/) {
     if (session == nullptr || session->kind != Handle::Kind::Session || service != ServiceHttp ||
         !IsUsableHost(host) || port < 0 || port > 65535 ||
         (user && http::HasLineBreakOrNul(*user)) ||
@@ -224,9 +384,10 @@ Handle* Connect(Handle* session, std::string_view host, int port,
     const std::string hostText(host);
     const auto userText = Copy(user);
     const auto passwordText = Copy(password);
+    // No context: the connection's callbacks are not wanted.
     HINTERNET connection = InternetConnectA(
         session->internet(), hostText.c_str(), static_cast<INTERNET_PORT>(port), OrNull(userText),
-        OrNull(passwordText), static_cast<DWORD>(service), static_cast<DWORD>(flags), context);
+        OrNull(passwordText), static_cast<DWORD>(service), static_cast<DWORD>(flags), 0);
     if (connection == nullptr) {
         return nullptr;
     }
@@ -235,7 +396,7 @@ Handle* Connect(Handle* session, std::string_view host, int port,
 
 Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view path,
                     std::string_view version, std::optional<std::string_view> referrer,
-                    std::uint32_t flags, std::uintptr_t context) {
+                    std::uint32_t flags, std::uintptr_t /*context*/) {
     if (connection == nullptr || connection->kind != Handle::Kind::Connection) {
         return nullptr;
     }
@@ -251,14 +412,25 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
         path.starts_with("/") ? std::string(path) : "/" + std::string(path));
     const char* versionText = version == "HTTP/1.0" ? "HTTP/1.0" : "HTTP/1.1";
     const auto referrerText = Copy(referrer);
-    HINTERNET request =
-        HttpOpenRequestA(connection->internet(), verbText.c_str(), pathText.c_str(), versionText,
-                         OrNull(referrerText), nullptr, static_cast<DWORD>(flags), context);
+    std::unique_ptr<windows::RequestCompletion, CompletionRelease> completion(
+        windows::RequestCompletion::Create());
+    if (!completion) {
+        return nullptr;
+    }
+    completion->ShareWithWinInet();
+    HINTERNET request = HttpOpenRequestA(connection->internet(), verbText.c_str(), pathText.c_str(),
+                                         versionText, OrNull(referrerText), nullptr,
+                                         static_cast<DWORD>(flags), completion->Context());
     if (request == nullptr) {
         return nullptr;
     }
     auto handle = std::make_unique<Handle>(Handle::Kind::Request, request, connection->node);
+    if (!SetTimeLimits(request, 0)) {
+        return nullptr;
+    }
     handle->verb = verbText;
+    handle->secure = (flags & FlagSecure) != 0;
+    handle->completion = std::move(completion);
     return handle.release();
 }
 
@@ -267,17 +439,7 @@ bool SetRequestLimits(Handle* request, const RequestLimits& limits) {
         return false;
     }
     request->limits = limits;
-    // Each of WinINet's time-outs no longer than the whole request may take.
-    const long long deadline = limits.deadline.count();
-    if (deadline > 0) {
-        for (const auto& [option, ms] :
-             {std::pair{INTERNET_OPTION_CONNECT_TIMEOUT, DefaultConnectTimeoutMs},
-              std::pair{INTERNET_OPTION_SEND_TIMEOUT, DefaultSendTimeoutMs},
-              std::pair{INTERNET_OPTION_RECEIVE_TIMEOUT, DefaultReceiveTimeoutMs}}) {
-            SetTimeLimit(request->internet(), option,
-                         static_cast<long>(std::min<long long>(ms, deadline)));
-        }
-    }
+    SetTimeLimits(request->internet(), limits.deadline.count());
     return true;
 }
 
@@ -289,28 +451,56 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
     if (!IsRequest(request) || body.size() > MAXDWORD) {
         return false;
     }
+    if (request->abandoned) {
+        // WinINet may still be busy with the operation given up.
+        return Fail(request, FailureReason::Other, "the request was given up before",
+                    ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    }
     const bool withBody = !http::EqualsIgnoringCase(request->verb, "GET") &&
                           !(http::EqualsIgnoringCase(request->verb, "HEAD") && body.empty());
-    const std::string block = CleanHeaderBlock(headers);
-    if (block.size() > MAXDWORD) {
+    windows::RequestCompletion& completion = *request->completion;
+    completion.headers = CleanHeaderBlock(headers);
+    if (completion.headers.size() > MAXDWORD) {
         return false;
     }
-    // WinINet takes the body as a writable pointer but does not write to it.
-    void* bodyData = withBody && !body.empty() ? const_cast<char*>(body.data()) : nullptr;
-    const DWORD bodyLength = withBody ? static_cast<DWORD>(body.size()) : 0;
+    // WinINet reads the body while the send goes on: the completion keeps it.
+    completion.body = withBody ? body : std::string_view();
     request->responded = false;
     request->announcedLength.reset();
     request->bytesRead = 0;
+    request->bodyEnded = false;
+    request->bodyWaiting = false;
     request->failure = {};
+    const auto now = std::chrono::steady_clock::now();
     request->deadline = request->limits.deadline.count() > 0
-                            ? std::chrono::steady_clock::now() + request->limits.deadline
+                            ? now + request->limits.deadline
                             : std::chrono::steady_clock::time_point{};
-    if (!MayGoOn(request)) {
+    request->lastHookCall = now - RequestWaitSlice;  // the hook is asked first
+    if (!MayGoOn(request, false)) {
         return false;
     }
-    if (!HttpSendRequestA(request->internet(), block.empty() ? nullptr : block.c_str(),
-                          static_cast<DWORD>(block.size()), bodyData, bodyLength)) {
-        return FailWithLastError(request);
+    const bool sent = Complete(request, [&] {
+        // WinINet takes the body as a writable pointer but does not write to it.
+        return HttpSendRequestA(request->internet(),
+                                completion.headers.empty() ? nullptr : completion.headers.c_str(),
+                                static_cast<DWORD>(completion.headers.size()),
+                                completion.body.empty() ? nullptr : completion.body.data(),
+                                static_cast<DWORD>(completion.body.size())) != FALSE;
+    });
+    if (!sent) {
+        if (request->abandoned) {
+            // Ends the operation on Windows; under Wine it runs on to its end,
+            // on WinINet's thread, with the completion's buffers.
+            request->node->Close();
+        }
+        return false;
+    }
+    request->bodyWaiting = true;
+    if (request->secure && !CameOverTls(request->internet())) {
+        return Fail(request, FailureReason::BadResponse,
+                    "the response of a secure request did not come over TLS (a proxy that "
+                    "refused the tunnel)",
+                    ERROR_HTTP_INVALID_SERVER_RESPONSE);
     }
     request->responded = true;
     request->announcedLength = AnnouncedBodyLength(request->internet(), request->verb);
@@ -331,32 +521,60 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
         SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         return false;
     }
-    if (request->failure.reason != FailureReason::None || !MayGoOn(request)) {
+    if (request->failure.reason != FailureReason::None) {
         return false;  // a failed transfer stays failed
+    }
+    if (request->bodyEnded || size == 0) {
+        return true;
+    }
+    if (!MayGoOn(request, false)) {
+        return false;
     }
     const std::uint64_t ceiling = request->limits.maxBodyBytes;
     if (ceiling > 0 && request->announcedLength && *request->announcedLength > ceiling) {
         return Fail(request, FailureReason::TooLarge, "the announced body passes its ceiling",
                     ERROR_NOT_ENOUGH_MEMORY);
     }
-    DWORD count = 0;
-    if (!InternetReadFile(request->internet(), buffer, size, &count)) {
-        return FailWithLastError(request);
+    // What is there is read at once, so that no read waits for more than the
+    // next byte: the waits are the slices of QueryAvailable.
+    auto* out = static_cast<char*>(buffer);
+    std::uint32_t filled = 0;
+    while (filled < size) {
+        DWORD available = 0;
+        if (!QueryAvailable(request, &available)) {
+            break;
+        }
+        DWORD count = 0;
+        if (available > 0 &&
+            !ReadAvailable(request, std::min<DWORD>(available, size - filled), &count)) {
+            break;
+        }
+        if (count == 0) {  // nothing more: the end of the body
+            request->bodyEnded = true;
+            request->bodyWaiting = false;
+            // The end of the data before the announced length: the connection
+            // ended early, which WinINet under Wine reports as a normal end.
+            if (request->announcedLength && request->bytesRead < *request->announcedLength) {
+                Fail(request, FailureReason::CutOff, "the body ended before its announced length",
+                     ERROR_INTERNET_CONNECTION_ABORTED);
+            }
+            break;
+        }
+        if (ceiling > 0 && request->bytesRead + count > ceiling) {
+            Fail(request, FailureReason::TooLarge, "the body passed its ceiling",
+                 ERROR_NOT_ENOUGH_MEMORY);
+            break;
+        }
+        std::memcpy(out + filled, request->completion->piece.data(), count);
+        filled += count;
+        request->bytesRead += count;
+        if (filled < size && !MayGoOn(request, false)) {
+            break;
+        }
     }
-    if (ceiling > 0 && request->bytesRead + count > ceiling) {
-        return Fail(request, FailureReason::TooLarge, "the body passed its ceiling",
-                    ERROR_NOT_ENOUGH_MEMORY);
-    }
-    request->bytesRead += count;
-    // The end of the data before the announced length: the connection ended
-    // early, which WinINet under Wine reports as a normal end.
-    if (count == 0 && size > 0 && request->announcedLength &&
-        request->bytesRead < *request->announcedLength) {
-        return Fail(request, FailureReason::CutOff, "the body ended before its announced length",
-                    ERROR_INTERNET_CONNECTION_ABORTED);
-    }
-    *read = count;
-    return true;
+    // What arrived before a failure is handed out; the next call fails.
+    *read = filled;
+    return filled > 0 || request->failure.reason == FailureReason::None;
 }
 
 bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32_t* length,
@@ -382,6 +600,19 @@ bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32
 bool CloseHandle(Handle* handle) {
     if (handle == nullptr) {
         return false;
+    }
+    // WinINet under Wine reads the rest of a body not read to its end before
+    // it closes the handle, without a limit when the body has none (Windows
+    // discards it). Such a request is closed on a thread of its own, so that
+    // the caller goes on at once; the thread ends when the server stops
+    // sending.
+    if (handle->kind == Handle::Kind::Request && handle->bodyWaiting &&
+        handle->node->handle != nullptr) {
+        try {
+            std::thread([node = std::move(handle->node)]() mutable { node.reset(); }).detach();
+        } catch (const std::system_error&) {
+            // No thread: closed here after all.
+        }
     }
     delete handle;
     return true;

@@ -277,6 +277,26 @@ TEST_F(HttpRequestObjectTest, WithRedirectsOffTheFirstRedirectIsTheResponse) {
     EXPECT_FALSE(request->SetOption(99, false));
 }
 
+// Both bodies span many TLS records, so that a record lost, repeated or cut
+// apart at the wrong place shows.
+TEST_F(HttpRequestObjectTest, HttpsCarriesLargeBodiesBothWaysWhole) {
+    SKIP_WITHOUT_LOOPBACK_TLS();
+    LoopbackServer secure({.tls = true});
+    ScopedTrustedCertificate trust(secure.CertificatePem());
+    constexpr std::size_t ResponseSize = 1 << 20;
+    secure.Route("/upload", test_support::PatternBody(ResponseSize));
+    std::string body(300'000, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        body[i] = static_cast<char>(i * 7);
+    }
+    auto request = Opened("PUT", secure.Url("/upload"));
+    ASSERT_TRUE(request->Send(body));
+    EXPECT_EQ(request->Status(), 200);
+    EXPECT_EQ(request->ResponseBody().size(), ResponseSize);
+    EXPECT_TRUE(test_support::MatchesPattern(request->ResponseBody()));
+    EXPECT_TRUE(secure.LastRequest().body == body);
+}
+
 TEST_F(HttpRequestObjectTest, HttpsRedirectsToHttpsAreFollowedButNotToHttp) {
     SKIP_WITHOUT_LOOPBACK_TLS();
     LoopbackServer secure({.tls = true});
@@ -288,9 +308,13 @@ TEST_F(HttpRequestObjectTest, HttpsRedirectsToHttpsAreFollowedButNotToHttp) {
     server_.Route("/up", RedirectTo(302, secure.Url("/target")));
 
     auto down = Opened("GET", secure.Url("/down"));
-    ASSERT_TRUE(down->Send());
-    EXPECT_EQ(down->Status(), 302);
-    EXPECT_EQ(down->ResponseBody(), "not followed");  // a redirect not followed is the response
+    const bool downSent = down->Send();
+    KNOWN_WINE_DIFFERENCE("Wine's request object fails the send at a redirect from https to http", {
+        EXPECT_TRUE(downSent);
+        EXPECT_EQ(down->Status(), 302);
+        // a redirect not followed is the response
+        EXPECT_EQ(down->ResponseBody(), "not followed");
+    });
     EXPECT_EQ(server_.RequestCount(), 0u);
 
     auto across = Opened("GET", secure.Url("/across"));

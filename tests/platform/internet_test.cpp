@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/http_settings_scope.h"
@@ -206,13 +207,18 @@ TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
     const Result refused =
         Fetch(server_.Port(), {.path = "/up", .flags = FlagReload | FlagNeedFile});
     EXPECT_TRUE(refused.sent);
-    EXPECT_EQ(refused.rawHeaders.substr(0, 22), "HTTP/1.1 302 Found\r\nLo");
+    KNOWN_WINE_DIFFERENCE("Wine's WinINet follows a redirect from http to https without its flag",
+                          EXPECT_EQ(refused.rawHeaders.substr(0, 22), "HTTP/1.1 302 Found\r\nLo"));
 
     server_.ClearRequests();
     const Result down = Fetch(secure.Port(), {.path = "/down", .flags = SecureFlags});
-    EXPECT_TRUE(down.sent);
-    EXPECT_EQ(down.rawHeaders.substr(0, 18), "HTTP/1.1 302 Found");
-    EXPECT_EQ(server_.RequestCount(), 0u);
+    // Wine follows it, and the backend then fails the send: the response that
+    // came back was not secure.
+    KNOWN_WINE_DIFFERENCE("Wine's WinINet follows a redirect from https to http", {
+        EXPECT_TRUE(down.sent);
+        EXPECT_EQ(down.rawHeaders.substr(0, 18), "HTTP/1.1 302 Found");
+        EXPECT_EQ(server_.RequestCount(), 0u);
+    });
 }
 
 TEST_F(InternetTest, SecureMeansTlsToTheGivenPortWithTheCertificateVerified) {
@@ -221,8 +227,7 @@ TEST_F(InternetTest, SecureMeansTlsToTheGivenPortWithTheCertificateVerified) {
     const Result untrusted = Fetch(secure.Port(), {.path = "/img", .flags = SecureFlags});
     EXPECT_FALSE(untrusted.sent);
     EXPECT_EQ(untrusted.body, "");
-    KNOWN_WINE_DIFFERENCE("Wine's WinINet tries a refused TLS handshake a second time",
-                          EXPECT_EQ(secure.HandshakeFailures(1), 1));
+    EXPECT_EQ(secure.HandshakeFailures(1), 1);
 
     SKIP_WITHOUT_LOOPBACK_TLS();
     ScopedTrustedCertificate trust(secure.CertificatePem());
@@ -382,6 +387,35 @@ TEST_F(InternetTest, TheWaitHookCanEndTheSendOrARead) {
     EXPECT_EQ(trickle.failure.reason, FailureReason::Aborted);
 }
 
+// While the send waits for headers that do not come: the deadline, and a hook
+// that lets a few slices pass first, end it on time.
+TEST_F(InternetTest, TheDeadlineAndTheHookEndASendThatWaitsForAStalledServer) {
+    server_.Route("/stall", test_support::StallFor(std::chrono::seconds(5)));
+    const auto start = std::chrono::steady_clock::now();
+    const Result timedOut = Fetch(
+        server_.Port(), {.path = "/stall", .limits = {.deadline = std::chrono::milliseconds(300)}});
+    EXPECT_FALSE(timedOut.sent);
+    EXPECT_EQ(timedOut.failure.reason, FailureReason::TimedOut) << timedOut.failure.message;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+    int calls = 0;
+    bool otherThread = false;
+    const auto caller = std::this_thread::get_id();
+    {
+        ScopedRequestWaitHook hook([&] {
+            otherThread = otherThread || std::this_thread::get_id() != caller;
+            return ++calls < 4;
+        });
+        const auto hookStart = std::chrono::steady_clock::now();
+        const Result aborted = Fetch(server_.Port(), {.path = "/stall"});
+        EXPECT_FALSE(aborted.sent);
+        EXPECT_EQ(aborted.failure.reason, FailureReason::Aborted) << aborted.failure.message;
+        EXPECT_LT(std::chrono::steady_clock::now() - hookStart, std::chrono::seconds(2));
+    }
+    EXPECT_EQ(calls, 4);
+    EXPECT_FALSE(otherThread);
+}
+
 TEST_F(InternetTest, HandlesOfTheWrongKindOrWithUnusableArgumentsAreRefused) {
     EXPECT_FALSE(CloseHandle(nullptr));
     EXPECT_EQ(OpenSession("A\r\nX: 1", AccessDirect, std::nullopt, std::nullopt, 0), nullptr);
@@ -439,8 +473,10 @@ TEST_F(InternetTest, AnHttpOnlyProxyTakesPlainRequestsAndLeavesSecureOnesDirect)
                                                 .flags = SecureFlags,
                                                 .accessType = AccessNamedProxy,
                                                 .proxy = name});
-    EXPECT_EQ(direct.body, "direct");
-    EXPECT_EQ(proxy.RequestCount(), 1u);
+    KNOWN_WINE_DIFFERENCE("Wine's WinINet tunnels https through a proxy named for http= only", {
+        EXPECT_EQ(direct.body, "direct");
+        EXPECT_EQ(proxy.RequestCount(), 1u);
+    });
     EXPECT_FALSE(secure.LastRequest().HasHeader("Proxy-Authorization"));
 }
 
@@ -452,6 +488,7 @@ TEST_F(InternetTest, ABareProxyTakesSecureRequestsByConnect) {
                                                 .accessType = AccessNamedProxy,
                                                 .proxy = proxy.HostPort()});
     EXPECT_FALSE(result.sent);  // the test proxy refuses the tunnel
+    EXPECT_EQ(result.failure.reason, FailureReason::BadResponse) << result.failure.message;
     const auto recorded = proxy.LastRequest();
     EXPECT_EQ(recorded.RequestLine(), "CONNECT " + secure.HostPort() + " HTTP/1.1");
     EXPECT_EQ(recorded.Header("User-Agent"), "Agent/1");

@@ -30,6 +30,9 @@ class ScopedHttpSettings {
 
 // While it lives, HTTPS requests trust `pem` (a loopback TLS server's
 // self-signed certificate) instead of the system's certificate authorities.
+// The Windows backends read no such setting; there the loopback server shows,
+// while the scope lives, a certificate the system's root store already trusts
+// (tests/support/windows/test_certificates.h).
 class ScopedTrustedCertificate : public ScopedHttpSettings {
   public:
     explicit ScopedTrustedCertificate(std::string pem);

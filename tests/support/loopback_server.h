@@ -144,8 +144,8 @@ class LoopbackServer {
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    // Whether a TLS server here completes handshakes; where it does not (the
-    // Windows test build), it refuses every one. See SKIP_WITHOUT_LOOPBACK_TLS.
+    // Whether a client can be made to trust a TLS server here, and so complete
+    // handshakes with it (not on Windows outside Wine). See SKIP_WITHOUT_LOOPBACK_TLS.
     static bool TlsHandshakesWork();
 
     int Port() const;
@@ -165,7 +165,9 @@ class LoopbackServer {
     RecordedRequest LastRequest() const;  // an empty record when there is none
     void ClearRequests();
     int ConnectionCount() const;  // connections accepted (TLS: handshakes begun)
-    // TLS handshakes that did not complete. The server may learn of a failure
+    // TLS handshakes that did not complete (on Windows also those after which
+    // the client closed without a request: WinHTTP and WinINet verify the
+    // certificate once the handshake is done). The server may learn of a failure
     // just after the client has given up, so this waits up to `patience` for
     // the count to reach `atLeast`.
     int HandshakeFailures(int atLeast = 0,

@@ -1,7 +1,8 @@
 #pragma once
 // The few socket and TLS calls of the loopback test server, one implementation
-// per system (posix/: BSD sockets and OpenSSL; windows/: Winsock, no TLS), so
-// that the server's own logic is the same source everywhere.
+// per system (posix/: BSD sockets and OpenSSL; windows/: Winsock and TLS 1.2 on
+// the system's cryptography), so that the server's own logic is the same source
+// everywhere.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +50,10 @@ class AcceptWaiter {
 struct TlsSession;
 
 // The server side of TLS with a freshly made self-signed certificate for
-// 127.0.0.1 and localhost. Where the system's test build has no TLS library
-// (Available() is false), the server refuses every handshake.
+// 127.0.0.1 and localhost (on Windows the process's own, see
+// windows/test_certificates.h). Available() is false where a test cannot make
+// the client trust it (Windows outside Wine: only the build's own Wine prefix
+// gets a test root), so that no handshake a test needs can complete.
 class TlsServer {
   public:
     static bool Available();

@@ -228,8 +228,7 @@ TEST_F(WinInetFetch, SchemeDecidesTlsInAnyLetterCase) {
     tls.Route("/x", Reply(200, "secret"));
     const std::string hostPort = tls.HostPort();
     EXPECT_EQ(FetchViaWinInet("HTTPS://" + hostPort + "/x"), "");  // self-signed: refused
-    KNOWN_WINE_DIFFERENCE("Wine's WinINet tries a refused TLS handshake a second time",
-                          EXPECT_EQ(tls.HandshakeFailures(1), 1));
+    EXPECT_EQ(tls.HandshakeFailures(1), 1);
     EXPECT_EQ(tls.RequestCount(), 0u);
 
     server.Route("/x", Reply(200, "plain"));

@@ -1,0 +1,100 @@
+// The request routines' measured side, a program of its own: it links only what the
+// routines need, as a program that makes requests would, and not the conversions'
+// ICU that the rest of the bench links (loading it costs about a millisecond of
+// start-up that a request never uses).
+//
+// usage: tavelloq_bench_fetch fetch ROUTINE URL SIZE
+//        tavelloq_bench_fetch many ROUTINE BASEURL COUNT
+//        tavelloq_bench_fetch idle
+// Prints one report line (seconds) as soon as the result is in hand, then checks the
+// result and exits 0 only when it is intact.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench/bench.h"
+#include "tests/support/loopback_server.h"
+#include "web/fetch_winhttp.h"
+#include "web/fetch_wininet.h"
+
+namespace tavelloq::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point started) {
+    return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+void Report(double seconds) {
+    std::printf("%f\n", seconds);
+    std::fflush(stdout);
+}
+
+// The routines with their deadline and body ceiling lifted: the bench fetches bodies far
+// larger than a gallery page or image.
+Bytes Fetch(const std::string& routine, const std::string& url) {
+    Text headers;
+    if (routine == "winhttp") {
+        int status = 0;
+        Bytes body = FetchViaWinHttp(url, {.headers = &headers,
+                                           .status = &status,
+                                           .deadline = std::chrono::milliseconds(0),
+                                           .maxBodyBytes = 0});
+        return status == 200 ? std::move(body) : Bytes();
+    }
+    return FetchViaWinInet(
+        url, {.headers = &headers, .deadline = std::chrono::milliseconds(0), .maxBodyBytes = 0});
+}
+
+// fetch ROUTINE URL SIZE
+int FetchOne(char** args) {
+    const std::size_t size = std::strtoull(args[2], nullptr, 10);
+    const auto started = Clock::now();
+    const Bytes body = Fetch(args[0], args[1]);
+    Report(SecondsSince(started));
+    if (body.size() != size || !test_support::MatchesPattern(body)) {
+        std::fprintf(stderr, "%s: body not intact: %zu bytes of %zu\n", args[0], body.size(), size);
+        return 1;
+    }
+    return 0;
+}
+
+// many ROUTINE BASEURL COUNT: COUNT requests of BASEURL/small/I, one after the other.
+int FetchMany(char** args) {
+    const std::string routine = args[0];
+    const std::string base = args[1];
+    const long count = std::atol(args[2]);
+    const auto started = Clock::now();
+    bool intact = true;
+    for (long i = 0; i < count; ++i) {
+        const Bytes body = Fetch(routine, base + "/small/" + std::to_string(i));
+        intact = intact && body.size() == SmallBodyBytes && test_support::MatchesPattern(body);
+    }
+    Report(SecondsSince(started));
+    return intact ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace tavelloq::bench
+
+int main(int argc, char** argv) {
+    using namespace tavelloq::bench;
+    if (argc == 2 && std::strcmp(argv[1], "idle") == 0) {
+        Report(0);
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "fetch") == 0) {
+        return FetchOne(argv + 2);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "many") == 0) {
+        return FetchMany(argv + 2);
+    }
+    std::fprintf(stderr,
+                 "usage: tavelloq_bench_fetch fetch winhttp|wininet URL SIZE\n"
+                 "       tavelloq_bench_fetch many winhttp|wininet BASEURL COUNT\n");
+    return 2;
+}
