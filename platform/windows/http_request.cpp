@@ -42,6 +42,8 @@ using windows::Variant;
 using Clock = std::chrono::steady_clock;
 
 constexpr const wchar_t* RequestObjectProgId = L"WinHttp.WinHttpRequest.5.1";
+// SetCredentials' last argument: the credentials are the proxy's.
+constexpr long SetCredentialsForProxy = 1;
 
 // The hook is called at least every RequestWaitSlice: ticks come at half of it,
 // so that a late WM_TIMER still keeps the pace.
@@ -62,6 +64,49 @@ thread_local std::vector<bool> comInitialisations;
 bool StartsWithHttpScheme(std::string_view url) {
     return http::StartsWithIgnoringCase(url, "http://") ||
            http::StartsWithIgnoringCase(url, "https://");
+}
+
+// The user and password of a "Basic" credentials value (RFC 7617), when it is one.
+std::optional<std::pair<std::string, std::string>> BasicCredentials(std::string_view value) {
+    if (!http::StartsWithIgnoringCase(value, "Basic ")) {
+        return std::nullopt;
+    }
+    const std::string_view encoded = http::TrimBlanks(value.substr(6));
+    std::string decoded;
+    unsigned bits = 0;
+    int count = 0;
+    std::size_t padding = 0;
+    for (const char c : encoded) {
+        int sextet;
+        if (c >= 'A' && c <= 'Z') {
+            sextet = c - 'A';
+        } else if (c >= 'a' && c <= 'z') {
+            sextet = c - 'a' + 26;
+        } else if (c >= '0' && c <= '9') {
+            sextet = c - '0' + 52;
+        } else if (c == '+' || c == '/') {
+            sextet = c == '+' ? 62 : 63;
+        } else if (c == '=') {
+            ++padding;
+            continue;
+        } else {
+            return std::nullopt;
+        }
+        if (padding > 0) {
+            return std::nullopt;  // data after the padding
+        }
+        bits = (bits << 6) | static_cast<unsigned>(sextet);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            decoded.push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    const auto colon = decoded.find(':');
+    if (colon == std::string::npos || padding > 2) {
+        return std::nullopt;
+    }
+    return std::pair(decoded.substr(0, colon), decoded.substr(colon + 1));
 }
 
 // Windows gives the header lines only. Wine's object puts the status line
@@ -161,6 +206,8 @@ struct HttpRequestObject::State {
 
     int timeoutsMs[4] = {0, 60000, 30000, 30000};      // as set, before the deadline's clamp
     std::optional<std::pair<int, std::string>> proxy;  // as set
+    http::ProxyChoice namedProxy;                      // which schemes the named proxy serves
+    bool secure = false;                               // an https address is open
     bool followRedirects = true;
     RequestLimits limits;
     // Wine's object, after an Abort or an end that WaitForResponse did not
@@ -211,6 +258,31 @@ struct HttpRequestObject::State {
         }
         Variant server = Variant::Text(proxy->second);
         return object.Call(L"SetProxy", {&kind, &server});
+    }
+
+    // The caller's Proxy-Authorization is for the proxy alone. The object sends
+    // its request headers to the server, inside the tunnel of an https request,
+    // so only a plain request through the proxy carries it as a line; an https
+    // request through the proxy hands it over as the proxy's credentials, and
+    // a request that no proxy serves drops it.
+    // False when the object refused the line.
+    bool GiveProxyCredentials(const std::string& value) {
+        const std::string& proxyForScheme = secure ? namedProxy.forHttps : namedProxy.forHttp;
+        if (!proxy || proxy->first != ProxySettingNamed || proxyForScheme.empty()) {
+            return true;
+        }
+        if (!secure) {
+            Variant header = Variant::Text("Proxy-Authorization");
+            Variant text = Variant::Text(value);
+            return SUCCEEDED(object.Call(L"SetRequestHeader", {&header, &text}));
+        }
+        if (const auto credentials = BasicCredentials(value)) {
+            Variant user = Variant::Text(credentials->first);
+            Variant password = Variant::Text(credentials->second);
+            Variant forProxy = Variant::Integer(SetCredentialsForProxy);
+            object.Call(L"SetCredentials", {&user, &password, &forProxy});
+        }
+        return true;
     }
 
     void RenewObjectIfNeeded() {
@@ -433,10 +505,11 @@ bool HttpRequestObject::SetProxy(int setting, std::string_view proxy) {
             return false;
         }
         s.proxy.emplace(setting, std::string());
+        s.namedProxy = {};
         return true;
     }
-    http::ProxyChoice unused;
-    if (setting != ProxySettingNamed || !http::ParseProxyList(proxy, &unused)) {
+    http::ProxyChoice choice;
+    if (setting != ProxySettingNamed || !http::ParseProxyList(proxy, &choice)) {
         return false;
     }
     Variant server = Variant::Text(proxy);
@@ -444,6 +517,7 @@ bool HttpRequestObject::SetProxy(int setting, std::string_view proxy) {
         return false;
     }
     s.proxy.emplace(setting, std::string(proxy));
+    s.namedProxy = std::move(choice);
     return true;
 }
 
@@ -465,6 +539,7 @@ bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool a
         return false;
     }
     s.method = verb;
+    s.secure = http::StartsWithIgnoringCase(url, "https://");
     s.headers.clear();
     s.opened = true;
     return true;
@@ -511,6 +586,13 @@ bool HttpRequestObject::Send(std::string_view body) {
         return false;
     }
     for (const auto& [name, value] : s.headers) {
+        if (http::EqualsIgnoringCase(name, "Proxy-Authorization")) {
+            if (!s.GiveProxyCredentials(value)) {
+                s.failure = {FailureReason::Other, "the object refused a request header"};
+                return false;
+            }
+            continue;
+        }
         Variant header = Variant::Text(name);
         Variant text = Variant::Text(value);
         if (FAILED(s.object.Call(L"SetRequestHeader", {&header, &text}))) {
