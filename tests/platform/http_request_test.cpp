@@ -424,10 +424,15 @@ TEST_F(HttpRequestObjectTest, AStallAfterARedirectTimesOutOnTheKeptConnection) {
     auto request = Opened("GET", server_.Url("/from"));
     request->SetTimeouts(1000, 1000, 1000, 1000);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(request->Send());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
-    EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
-    ExpectEmptyResponse(*request);
+    const bool sent = request->Send();
+    // Wine waits out the server's whole stall and takes its late answer.
+    KNOWN_WINE_DIFFERENCE(
+        "Wine's request object does not apply its receive time-out to a redirect's second hop", {
+            EXPECT_FALSE(sent);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+            EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
+            ExpectEmptyResponse(*request);
+        });
     EXPECT_EQ(server_.LastRequest().connection, 1);  // the second hop reused the connection
 }
 
@@ -520,14 +525,12 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
                                       {"Content-Length: " + std::to_string(Ceiling + 1)}));
     server_.Route("/exact", test_support::PatternBody(Ceiling));
 
-    if (test_support::RunningUnderWine()) {
-        // A known difference: Wine's request object has no events
-        // (IConnectionPointContainer), so a body without Content-Length is
-        // measured only once it is whole and only a deadline could end this
-        // one; and ending a body that large mid-way makes Wine's object free
-        // its buffer twice. That case is left out under Wine.
-        std::printf("[ WINE     ] known difference: an endless body is not ended at the ceiling\n");
-    } else {
+    // Wine's request object has no events (IConnectionPointContainer), so a body
+    // without Content-Length is measured only once it is whole and only a deadline
+    // could end this one; and ending a body that large mid-way makes Wine's object
+    // free its buffer twice.
+    if (!test_support::LeftOutUnderWine(
+            "the request object cannot end an endless body at its ceiling")) {
         auto endless = Opened("GET", server_.Url("/endless"));
         endless->SetLimits({.maxBodyBytes = Ceiling});
         EXPECT_FALSE(endless->Send());
