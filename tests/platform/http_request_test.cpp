@@ -424,10 +424,15 @@ TEST_F(HttpRequestObjectTest, AStallAfterARedirectTimesOutOnTheKeptConnection) {
     auto request = Opened("GET", server_.Url("/from"));
     request->SetTimeouts(1000, 1000, 1000, 1000);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(request->Send());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
-    EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
-    ExpectEmptyResponse(*request);
+    const bool sent = request->Send();
+    // Wine waits out the server's whole stall and takes its late answer.
+    KNOWN_WINE_DIFFERENCE(
+        "Wine's request object does not apply its receive time-out to a redirect's second hop", {
+            EXPECT_FALSE(sent);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+            EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
+            ExpectEmptyResponse(*request);
+        });
     EXPECT_EQ(server_.LastRequest().connection, 1);  // the second hop reused the connection
 }
 
@@ -492,7 +497,10 @@ TEST_F(HttpRequestObjectTest, TheDeadlineEndsABodyThatTricklesWithinTheIdleLimit
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
     EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
     EXPECT_EQ(request->Status(), 200);
-    EXPECT_GT(request->ResponseBody().size(), 0u);
+    KNOWN_WINE_DIFFERENCE(
+        "Wine's request object gives no body after Abort and has no events "
+        "(IConnectionPointContainer) to collect it as it arrives",
+        EXPECT_GT(request->ResponseBody().size(), 0u));
     EXPECT_LT(request->ResponseBody().size(), 1000u);
     EXPECT_TRUE(test_support::MatchesPattern(request->ResponseBody()));
 }
@@ -517,13 +525,20 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
                                       {"Content-Length: " + std::to_string(Ceiling + 1)}));
     server_.Route("/exact", test_support::PatternBody(Ceiling));
 
-    auto endless = Opened("GET", server_.Url("/endless"));
-    endless->SetLimits({.maxBodyBytes = Ceiling});
-    EXPECT_FALSE(endless->Send());
-    EXPECT_EQ(endless->LastFailure().reason, FailureReason::TooLarge);
-    EXPECT_EQ(endless->Status(), 200);
-    EXPECT_LE(endless->ResponseBody().size(), Ceiling);
-    EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
+    // Wine's request object has no events (IConnectionPointContainer), so a body
+    // without Content-Length is measured only once it is whole and only a deadline
+    // could end this one; and ending a body that large mid-way makes Wine's object
+    // free its buffer twice.
+    if (!test_support::LeftOutUnderWine(
+            "the request object cannot end an endless body at its ceiling")) {
+        auto endless = Opened("GET", server_.Url("/endless"));
+        endless->SetLimits({.maxBodyBytes = Ceiling});
+        EXPECT_FALSE(endless->Send());
+        EXPECT_EQ(endless->LastFailure().reason, FailureReason::TooLarge);
+        EXPECT_EQ(endless->Status(), 200);
+        EXPECT_LE(endless->ResponseBody().size(), Ceiling);
+        EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
+    }
 
     // Refused as soon as the headers are in: the server's 100 bytes are not awaited.
     auto announced = Opened("GET", server_.Url("/announced"));
@@ -540,8 +555,11 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
         }
     });
     auto headers = Opened("GET", server_.Url("/endless-headers"));
+    // Under Wine only a deadline ends these lines.
+    headers->SetLimits({.deadline = milliseconds(test_support::RunningUnderWine() ? 500 : 0)});
     EXPECT_FALSE(headers->Send());
-    EXPECT_EQ(headers->LastFailure().reason, FailureReason::BadResponse);
+    KNOWN_WINE_DIFFERENCE("Wine's request object reads header lines without end",
+                          EXPECT_EQ(headers->LastFailure().reason, FailureReason::BadResponse));
 
     auto exact = Opened("GET", server_.Url("/exact"));
     exact->SetLimits({.maxBodyBytes = Ceiling});
@@ -579,6 +597,12 @@ TEST_F(HttpRequestObjectTest, TheWaitHookIsCalledOnTheWaitingThreadAndCanEndTheR
     auto page = Opened("GET", server_.Url("/page"));  // a hook that says go on changes nothing
     ASSERT_TRUE(page->Send());
     EXPECT_EQ(page->ResponseBody(), "ok");
+
+    // The object that was ended serves its next request as usual.
+    ASSERT_TRUE(stalled->Open("GET", server_.Url("/page"), false));
+    ASSERT_TRUE(stalled->Send()) << stalled->LastFailure().message;
+    EXPECT_EQ(stalled->Status(), 200);
+    EXPECT_EQ(stalled->ResponseBody(), "ok");
 }
 
 TEST_F(HttpRequestObjectTest, ARequestMadeInsideTheHookDoesNotCallItAgain) {

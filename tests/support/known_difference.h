@@ -37,3 +37,21 @@
         std::printf("[ WINE     ] %s: %s (%s:%d)\n",                                              \
                     wineDiffers ? "known difference" : "now agrees", reason, __FILE__, __LINE__); \
     } while (0)
+
+namespace tavelloq::test_support {
+
+// For a case that cannot even run under Wine (it would hang, or Wine's own
+// fault would crash the test): true under Wine, where it records the reason as
+// a known difference instead. Every use is listed in the README's Windows section.
+//
+//   if (!LeftOutUnderWine("Wine's object cannot end an endless body")) { ... }
+inline bool LeftOutUnderWine(const char* reason) {
+    if (!RunningUnderWine()) {
+        return false;
+    }
+    ::testing::Test::RecordProperty("known_wine_difference", reason);
+    std::printf("[ WINE     ] left out, a known difference: %s\n", reason);
+    return true;
+}
+
+}  // namespace tavelloq::test_support
