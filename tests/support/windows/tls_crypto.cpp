@@ -79,6 +79,20 @@ std::string AdditionalData(std::uint64_t sequence, std::uint8_t type, std::size_
     return out;
 }
 
+// AES-GCM's parameters of one record: nonce, additional data and tag.
+BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO GcmInfo(std::string& nonce, std::string& additional,
+                                              PUCHAR tag, std::size_t tagSize) {
+    BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
+    BCRYPT_INIT_AUTH_MODE_INFO(info);
+    info.pbNonce = Raw(nonce);
+    info.cbNonce = static_cast<ULONG>(nonce.size());
+    info.pbAuthData = Raw(additional);
+    info.cbAuthData = static_cast<ULONG>(additional.size());
+    info.pbTag = tag;
+    info.cbTag = static_cast<ULONG>(tagSize);
+    return info;
+}
+
 }  // namespace
 
 std::string RandomBytes(std::size_t count) {
@@ -140,14 +154,8 @@ std::string RecordCipher::Seal(std::uint64_t sequence, std::uint8_t type,
     std::string nonce = salt_ + explicitNonce;
     std::string additional = AdditionalData(sequence, type, plain.size());
     std::string out = explicitNonce + std::string(plain.size() + TagSize, '\0');
-    BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
-    BCRYPT_INIT_AUTH_MODE_INFO(info);
-    info.pbNonce = Raw(nonce);
-    info.cbNonce = static_cast<ULONG>(nonce.size());
-    info.pbAuthData = Raw(additional);
-    info.cbAuthData = static_cast<ULONG>(additional.size());
-    info.pbTag = Raw(out) + ExplicitNonceSize + plain.size();
-    info.cbTag = TagSize;
+    BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info =
+        GcmInfo(nonce, additional, Raw(out) + ExplicitNonceSize + plain.size(), TagSize);
     ULONG written = 0;
     if (!BCRYPT_SUCCESS(BCryptEncrypt(static_cast<BCRYPT_KEY_HANDLE>(key_), Raw(plain),
                                       static_cast<ULONG>(plain.size()), &info, nullptr, 0,
@@ -167,14 +175,7 @@ bool RecordCipher::Open(std::uint64_t sequence, std::uint8_t type, std::string_v
     std::string nonce = salt_ + std::string(fragment.substr(0, ExplicitNonceSize));
     std::string additional = AdditionalData(sequence, type, length);
     std::string tag(fragment.substr(ExplicitNonceSize + length));
-    BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
-    BCRYPT_INIT_AUTH_MODE_INFO(info);
-    info.pbNonce = Raw(nonce);
-    info.cbNonce = static_cast<ULONG>(nonce.size());
-    info.pbAuthData = Raw(additional);
-    info.cbAuthData = static_cast<ULONG>(additional.size());
-    info.pbTag = Raw(tag);
-    info.cbTag = static_cast<ULONG>(tag.size());
+    BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info = GcmInfo(nonce, additional, Raw(tag), tag.size());
     plain->assign(length, '\0');
     ULONG written = 0;
     return BCRYPT_SUCCESS(BCryptDecrypt(static_cast<BCRYPT_KEY_HANDLE>(key_),
