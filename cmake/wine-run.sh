@@ -65,6 +65,12 @@ case "${1:-}" in
     "$wine_loader" cmd.exe /c exit </dev/null >/dev/null 2>&1
     exit 0
     ;;
-  --server-stop) "$wine_server" -k || true; exit 0 ;;
+  --server-stop)
+    # Waits until the server is gone, so that a run that follows at once finds
+    # no server on its way out.
+    "$wine_server" -k || true
+    "$wine_server" -w </dev/null >/dev/null 2>&1 || true
+    exit 0
+    ;;
 esac
 exec "$wine_loader" "$@"
