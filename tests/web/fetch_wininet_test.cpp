@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/http_settings.h"
 #include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
 #include "tests/web/fetch_test_helpers.h"
@@ -47,6 +48,11 @@ TEST(AgentOfHeaderBlock, TakesTheUserAgentValueAndIsAlwaysOneLine) {
 
 class WinInetFetch : public testing::Test {
   protected:
+    // The routine's cookies live in one store for the whole process: each case
+    // starts without those of the cases before.
+    void SetUp() override { platform::internet::ForgetSharedCookies(); }
+    void TearDown() override { platform::internet::ForgetSharedCookies(); }
+
     LoopbackServer server;
 };
 
