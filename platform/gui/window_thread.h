@@ -24,14 +24,14 @@ void InstallWindowThread();
 // True on the window thread.
 bool OnWindowThread();
 
+// Queues `job` for the window thread and returns at once (also on that thread).
+void PostToWindowThread(std::function<void()> job);
+
 // Runs `job` on the window thread and returns when it has run. On the window
 // thread it runs at once. Elsewhere the caller waits until the window thread
 // processes events again; when that never happens (the loop has ended and the
 // process is exiting) the caller waits forever rather than touching anything.
-void RunOnWindowThread(const std::function<void()>& job);
-
-// Queues `job` for the window thread and returns at once (also on that thread).
-void PostToWindowThread(std::function<void()> job);
+inline void RunOnWindowThread(const std::function<void()>& job);
 
 // RunOnWindowThread for a job with a result.
 template <typename F>
@@ -65,5 +65,18 @@ class Completion {
     std::condition_variable changed_;
     bool done_ = false;
 };
+
+inline void RunOnWindowThread(const std::function<void()>& job) {
+    if (OnWindowThread()) {
+        job();
+        return;
+    }
+    Completion done;
+    PostToWindowThread([&] {
+        job();
+        done.Signal();
+    });
+    done.Wait();
+}
 
 }  // namespace tavelloq::platform::gui

@@ -101,19 +101,6 @@ bool OnWindowThread() {
     return TheDispatcher().OnWindowThread();
 }
 
-void RunOnWindowThread(const std::function<void()>& job) {
-    if (OnWindowThread()) {
-        job();
-        return;
-    }
-    Completion done;
-    TheDispatcher().Post([&] {
-        job();
-        done.Signal();
-    });
-    done.Wait();
-}
-
 void PostToWindowThread(std::function<void()> job) {
     TheDispatcher().Post(std::move(job));
 }
