@@ -202,7 +202,7 @@ struct HttpRequestObject::State {
     std::string method;
     // The caller's headers in the order first set, handed to the object at
     // Send: the object itself moves a replaced header to the end.
-    std::vector<std::pair<std::string, std::string>> headers;
+    http::HeaderFields headers;
 
     int timeoutsMs[4] = {0, 60000, 30000, 30000};      // as set, before the deadline's clamp
     std::optional<std::pair<int, std::string>> proxy;  // as set
@@ -540,7 +540,7 @@ bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool a
     }
     s.method = verb;
     s.secure = http::StartsWithIgnoringCase(url, "https://");
-    s.headers.clear();
+    s.headers.Clear();
     s.opened = true;
     return true;
 }
@@ -561,19 +561,11 @@ bool HttpRequestObject::SetRequestHeader(std::string_view name, std::string_view
     if (!state_->opened || !http::IsAcceptableHeaderName(name) || http::HasLineBreakOrNul(value)) {
         return false;
     }
-    const std::string_view trimmedName = http::TrimBlanks(name);
-    if (trimmedName.empty()) {
+    const std::string_view trimmed = http::TrimBlanks(name);
+    if (trimmed.empty()) {
         return false;
     }
-    const std::string_view trimmedValue = http::TrimBlanks(value);
-    for (auto& [setName, setValue] : state_->headers) {
-        if (http::EqualsIgnoringCase(setName, trimmedName)) {
-            setName = trimmedName;
-            setValue = trimmedValue;
-            return true;
-        }
-    }
-    state_->headers.emplace_back(trimmedName, trimmedValue);
+    state_->headers.Set(trimmed, http::TrimBlanks(value));
     return true;
 }
 
@@ -585,7 +577,7 @@ bool HttpRequestObject::Send(std::string_view body) {
         s.failure = {FailureReason::Other, "the request is not open"};
         return false;
     }
-    for (const auto& [name, value] : s.headers) {
+    for (const auto& [name, value] : s.headers.Fields()) {
         if (http::EqualsIgnoringCase(name, "Proxy-Authorization")) {
             if (!s.GiveProxyCredentials(value)) {
                 s.failure = {FailureReason::Other, "the object refused a request header"};
@@ -600,7 +592,7 @@ bool HttpRequestObject::Send(std::string_view body) {
             return false;
         }
     }
-    s.headers.clear();
+    s.headers.Clear();
     // The body always goes out as bytes: a text would be re-encoded by the object.
     const bool withBody = !http::EqualsIgnoringCase(s.method, "GET") &&
                           !(http::EqualsIgnoringCase(s.method, "HEAD") && body.empty());
