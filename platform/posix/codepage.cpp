@@ -728,18 +728,6 @@ bool Utf16LeToMultiByte(int codePage, std::string_view wide, std::string* out) {
     return IcuFromUtf16(codePage, native, out);
 }
 
-std::u16string GbkToUtf16(std::string_view gbk) {
-    std::u16string units;
-    MultiByteToUtf16(CodePageGbk, gbk, &units);
-    return units;
-}
-
-std::string Utf16ToGbk(std::u16string_view units) {
-    std::string bytes;
-    Utf16ToMultiByte(CodePageGbk, units, &bytes);
-    return bytes;
-}
-
 std::string GbkToUtf8(std::string_view gbk) {
     std::string utf8;
     if (const Gbk* tables = GbkTables()) {

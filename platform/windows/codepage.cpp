@@ -59,18 +59,6 @@ bool Utf16ToMultiByte(int codePage, std::u16string_view units, std::string* out)
     return written > 0;
 }
 
-std::u16string GbkToUtf16(std::string_view gbk) {
-    std::u16string units;
-    MultiByteToUtf16(CodePageGbk, gbk, &units);
-    return units;
-}
-
-std::string Utf16ToGbk(std::u16string_view units) {
-    std::string bytes;
-    Utf16ToMultiByte(CodePageGbk, units, &bytes);
-    return bytes;
-}
-
 std::string GbkToUtf8(std::string_view gbk) {
     std::string utf8;
     Utf16ToMultiByte(CodePageUtf8, GbkToUtf16(gbk), &utf8);
