@@ -50,6 +50,17 @@ bool IsMethodToken(std::string_view verb) {
     return !verb.empty() && std::all_of(verb.begin(), verb.end(), IsTokenChar);
 }
 
+bool IsUsableHost(std::string_view host) {
+    return !host.empty() && !HasLineBreakOrNul(host) &&
+           host.find_first_of(" \t/?#@\\") == std::string_view::npos;
+}
+
+bool IsUsableRequest(std::string_view verb, std::string_view path,
+                     std::optional<std::string_view> referrer) {
+    return IsMethodToken(verb) && !HasLineBreakOrNul(path) &&
+           !(referrer && HasLineBreakOrNul(*referrer));
+}
+
 void HeaderFields::Set(std::string_view name, std::string_view value) {
     for (auto& field : fields_) {
         if (EqualsIgnoringCase(field.first, name)) {

@@ -4,6 +4,7 @@
 // changing the shape of a request, address escaping and proxy lists. Internal
 // to the layer; the program's own text operations live above it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,13 @@ bool HasLineBreakOrNul(std::string_view text);
 bool IsAcceptableHeaderName(std::string_view name);
 // Whether `verb` is an HTTP method token (letters, digits and the token symbols).
 bool IsMethodToken(std::string_view verb);
+// A host name for a connection: not empty, no blank or line break, nothing of a
+// path, query, fragment or user part.
+bool IsUsableHost(std::string_view host);
+// Whether a request may be made of these: a method token, and a path and a
+// referrer that cannot break the request line or add a header line.
+bool IsUsableRequest(std::string_view verb, std::string_view path,
+                     std::optional<std::string_view> referrer);
 
 // `url` with every space, control byte, DEL and byte above 0x7F written as %XX,
 // as HTTP requires on the wire (curl refuses such bytes in an address).

@@ -8,14 +8,6 @@
 #include "platform/posix/curl_exchange.h"
 
 namespace tavelloq::platform::internet {
-namespace {
-
-bool IsUsableHost(std::string_view host) {
-    return !host.empty() && !http::HasLineBreakOrNul(host) &&
-           host.find_first_of(" \t/?#@\\") == std::string_view::npos;
-}
-
-}  // namespace
 
 struct Handle {
     enum class Kind { Session, Connection, Request };
@@ -76,7 +68,7 @@ Handle* Connect(Handle* session, std::string_view host, int port,
                 std::optional<std::string_view> /*password*/, int service, std::uint32_t /*flags*/,
                 std::uintptr_t /*context*/) {
     if (session == nullptr || session->kind != Handle::Kind::Session || service != ServiceHttp ||
-        !IsUsableHost(host) || port < 0 || port > 65535) {
+        !http::IsUsableHost(host) || port < 0 || port > 65535) {
         return nullptr;
     }
     auto handle = std::make_unique<Handle>(Handle::Kind::Connection);
@@ -95,8 +87,7 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
     if (verb.empty()) {
         verb = "GET";
     }
-    if (!http::IsMethodToken(verb) || http::HasLineBreakOrNul(path) ||
-        (referrer && http::HasLineBreakOrNul(*referrer))) {
+    if (!http::IsUsableRequest(verb, path, referrer)) {
         return nullptr;
     }
     auto handle = std::make_unique<Handle>(Handle::Kind::Request);

@@ -102,11 +102,6 @@ struct Handle {
 
 namespace {
 
-bool IsUsableHost(std::string_view host) {
-    return !host.empty() && !http::HasLineBreakOrNul(host) &&
-           host.find_first_of(" \t/?#@\\") == std::string_view::npos;
-}
-
 // A C string for an optional argument: null when it was left out.
 const char* OrNull(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
@@ -376,7 +371,7 @@ Handle* Connect(Handle* session, std::string_view host, int port,
                 std::optional<std::string_view> user, std::optional<std::string_view> password,
                 int service, std::uint32_t flags, std::uintptr_t /*context*/) {
     if (session == nullptr || session->kind != Handle::Kind::Session || service != ServiceHttp ||
-        !IsUsableHost(host) || port < 0 || port > 65535 ||
+        !http::IsUsableHost(host) || port < 0 || port > 65535 ||
         (user && http::HasLineBreakOrNul(*user)) ||
         (password && http::HasLineBreakOrNul(*password))) {
         return nullptr;
@@ -403,8 +398,7 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
     if (verb.empty()) {
         verb = "GET";
     }
-    if (!http::IsMethodToken(verb) || http::HasLineBreakOrNul(path) ||
-        (referrer && http::HasLineBreakOrNul(*referrer))) {
+    if (!http::IsUsableRequest(verb, path, referrer)) {
         return nullptr;
     }
     const std::string verbText(verb);
