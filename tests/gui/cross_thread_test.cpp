@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <set>
@@ -73,15 +75,26 @@ TEST(CrossThreadTest, ManyThreadsUseTheControlsWhileTheWindowThreadShowsAModalBo
     }
 
     // Part of the time the window thread sits in a modal box; the threads go on
-    // meanwhile, since the box's own loop carries out their calls.
+    // meanwhile, since the box's own loop carries out their calls. The box stays
+    // at least 300 ms, and on until a round of calls has gone through it (or
+    // 20 s have passed): on a loaded machine under Wine one round of all the
+    // threads can take longer than 300 ms.
     int callsWhileModal = -1;
     test::RunLater(20, [&] {
         const int before = callsDone.load();
-        test::RunLater(300, [&, before] {
+        const auto shown = std::chrono::steady_clock::now();
+        std::function<void()> closeWhenCalled;
+        closeWhenCalled = [&, before, shown] {
+            const auto open = std::chrono::steady_clock::now() - shown;
+            if (callsDone.load() == before && open < std::chrono::seconds(20)) {
+                test::RunLater(20, closeWhenCalled);
+                return;
+            }
             callsWhileModal = callsDone.load() - before;
             test::PressOkInMessageBoxes();
             modalPhaseOver = true;
-        });
+        };
+        test::RunLater(300, closeWhenCalled);
         ShowMessageBox("busy");
     });
 
