@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need, and
+# any further ones named as arguments (the screenshot scripts' tools).
 # Quiet and quick when everything is there; runs apt-get update once otherwise.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 locales
   # Wine's own fonts (the window frame's symbols among them).
   fonts-wine
+  "$@"
 )
 
 missing=()

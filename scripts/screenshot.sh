@@ -6,15 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/ensure-deps.sh
-for tool in xdotool:xdotool import:imagemagick openbox:openbox; do
-  if ! command -v "${tool%%:*}" >/dev/null; then
-    sudo_cmd=()
-    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-      "${tool##*:}" >/dev/null
-  fi
-done
+scripts/ensure-deps.sh imagemagick openbox
 
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target tavelloq tavelloq-demo-site
