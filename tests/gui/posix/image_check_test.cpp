@@ -8,17 +8,17 @@
 #include <QImage>
 #include <QImageWriter>
 #include <string>
+#include <vector>
+
+#include "tests/gui/sample_images.h"
 
 namespace tavelloq::platform::gui {
 namespace {
 
 using namespace std::string_literals;
 
-// Formats the image library cannot write here, as small real files.
-// 1x1 GIF89a, transparent.
-const Bytes SmallGif =
-    "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF\x21\xF9\x04\x01\x00\x00\x00\x00"
-    "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B"s;
+// Formats the image library cannot write here, as small real files (the GIF
+// is test::SmallGif).
 // 2x2 grey AVIF, as avifenc writes it.
 const Bytes SmallAvif =
     "\x00\x00\x00\x20\x66\x74\x79\x70\x61\x76\x69\x66\x00\x00\x00\x00\x61\x76\x69\x66\x6D\x69\x66"
@@ -77,7 +77,7 @@ TEST(LooksLikeImage, TakesEveryFormatTheLibraryWritesAndGifAndAvif) {
             EXPECT_TRUE(LooksLikeImage(image));
         }
     }
-    EXPECT_TRUE(LooksLikeImage(SmallGif));
+    EXPECT_TRUE(LooksLikeImage(test::SmallGif));
     EXPECT_TRUE(LooksLikeImage(SmallAvif));
 }
 
@@ -86,30 +86,10 @@ TEST(LooksLikeImage, RefusesImpostors) {
     const Bytes png = Written(Sample(), "png");
     const Bytes bmp = Written(Sample(), "bmp");
     ASSERT_FALSE(jpeg.empty());
-    const struct {
-        const char* what;
-        Bytes bytes;
-    } impostors[] = {
-        {"empty", ""},
-        {"text starting like a BMP", "BMW owners' club: meeting on Friday\n"},
-        {"BMP signature only", "BM"},
-        {"BMP file header without its info header", bmp.substr(0, 14)},
-        {"JPEG start only", "\xFF\xD8"s},
-        {"JPEG start, then text", "\xFF\xD8\xFF\xE0 this is no image at all, only words"s},
-        {"JPEG cut inside its header", jpeg.substr(0, 20)},
-        {"GIF signature only", "GIF8"},
-        {"GIF signature and version only", "GIF89a"},
-        {"PNG signature only", png.substr(0, 8)},
-        {"WebP container without its image", "RIFF\x24\x00\x00\x00WEBPVP8 "s},
-        {"RIFF sound", "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00"s},
-        {"AVIF brand box without anything after it", SmallAvif.substr(0, 32)},
-        {"MP4 video",
-         "\x00\x00\x00\x18"
-         "ftypmp42\x00\x00\x00\x00mp42isom\x00\x00\x00\x08moov"s},
-        {"HTML error page", "<html><body><h1>404 Not Found</h1></body></html>"},
-        {"JSON", "{\"error\": \"rate limited\"}"},
-        {"an image one byte late", "\x00"s + jpeg},
-    };
+    std::vector<test::Impostor> impostors = test::ImpostorsOfEveryDecoder(jpeg);
+    impostors.push_back({"BMP file header without its info header", bmp.substr(0, 14)});
+    impostors.push_back({"PNG signature only", png.substr(0, 8)});
+    impostors.push_back({"AVIF brand box without anything after it", SmallAvif.substr(0, 32)});
     for (const auto& impostor : impostors) {
         EXPECT_FALSE(LooksLikeImage(impostor.bytes)) << impostor.what;
     }
