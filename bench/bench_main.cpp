@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -134,6 +135,34 @@ std::string Ratio(double ours, double peer) {
     return text;
 }
 
+// The ratio of both medians, then in brackets the median of the rounds' own ratios
+// (each routine's run against the curl run of the same round): the sides of one
+// round run back to back, so a slow spell of the machine weighs on both.
+std::string Ratios(const std::vector<double>& ours, const std::vector<double>& peer) {
+    std::vector<double> paired;
+    for (std::size_t i = 0; i < std::min(ours.size(), peer.size()); ++i) {
+        if (peer[i] > 0) {
+            paired.push_back(ours[i] / peer[i]);
+        }
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%s (%.2f×)",
+                  Ratio(StatsOf(ours).median, StatsOf(peer).median).c_str(),
+                  StatsOf(paired).median);
+    return text;
+}
+
+// Runs each of `sides` once per round, starting each round with the next one, so
+// that no side always follows the same one (a child's exit may still be freeing
+// its memory when the next starts).
+void RunRounds(int rounds, const std::vector<std::function<void()>>& sides) {
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            sides[(static_cast<std::size_t>(round) + i) % sides.size()]();
+        }
+    }
+}
+
 double FirstNumber(const std::string& report) {
     return std::strtod(report.c_str(), nullptr);
 }
@@ -177,7 +206,9 @@ void RunWeb(const Settings& settings, const BodyServer& server, long idleKb) {
     std::printf(
         "\n### Request routines against `curl -s -o /dev/null`\n\n"
         "Time: fork+exec to the body in hand (routines) or to curl's exit; median "
-        "(min–max) of %d rounds. Ratio: routine / curl. Peak: ru_maxrss of the child, for "
+        "(min–max) of %d rounds, the three sides taking turns, each round starting with the "
+        "next. Ratio: routine / curl, of the medians, and in brackets the median of each "
+        "round's own ratio. Peak: ru_maxrss of the child, for "
         "the routines minus the body (an idle child of the routines' side: %.1f MiB). The "
         "routines' side is tavelloq_bench_fetch, which links what the routines need, not the "
         "conversions' ICU.\n\n",
@@ -194,7 +225,8 @@ void RunWeb(const Settings& settings, const BodyServer& server, long idleKb) {
         "/dev/null file:///dev/null`) %s, the routines' side %s.\n\n",
         Seconds(StatsOf(curlIdle.seconds)).c_str(), Seconds(StatsOf(routinesIdle.seconds)).c_str());
     std::printf(
-        "| body | framing | THP | curl | FetchViaWinHttp | ratio | FetchViaWinInet | ratio | "
+        "| body | framing | THP | curl | FetchViaWinHttp | ratio (paired) | FetchViaWinInet | "
+        "ratio (paired) | "
         "peak MiB: curl, WinHttp − body, WinInet − body "
         "|\n|---|---|---|---|---|---|---|---|---|\n");
     for (const bool hugePages : settings.hugePages) {
@@ -210,16 +242,22 @@ void RunWeb(const Settings& settings, const BodyServer& server, long idleKb) {
                 Side winHttp;
                 Side winInet;
                 const ChildOptions options{.hugePagesOff = !hugePages};
-                for (int round = 0; round < settings.rounds; ++round) {
-                    curl.Add(RunChild(
-                        {"curl", "-s", "-o", "/dev/null", "-w", "%{time_total}\n", url}, options));
-                    winHttp.Add(RunChild(
-                        {FetchProgramPath(), "fetch", "winhttp", url, std::to_string(size)},
-                        options));
-                    winInet.Add(RunChild(
-                        {FetchProgramPath(), "fetch", "wininet", url, std::to_string(size)},
-                        options));
-                }
+                RunRounds(settings.rounds,
+                          {[&] {
+                               curl.Add(RunChild(
+                                   {"curl", "-s", "-o", "/dev/null", "-w", "%{time_total}\n", url},
+                                   options));
+                           },
+                           [&] {
+                               winHttp.Add(RunChild({FetchProgramPath(), "fetch", "winhttp", url,
+                                                     std::to_string(size)},
+                                                    options));
+                           },
+                           [&] {
+                               winInet.Add(RunChild({FetchProgramPath(), "fetch", "wininet", url,
+                                                     std::to_string(size)},
+                                                    options));
+                           }});
                 const Stats curlTime = StatsOf(curl.seconds);
                 const Stats winHttpTime = StatsOf(winHttp.seconds);
                 const Stats winInetTime = StatsOf(winInet.seconds);
@@ -228,11 +266,9 @@ void RunWeb(const Settings& settings, const BodyServer& server, long idleKb) {
                     "| %ld MB | %s | %s | %s | %s | %s | %s | %s | %.1f, %.1f, %.1f |\n", megabytes,
                     framing == std::string("length") ? "Content-Length" : "chunked",
                     hugePages ? "on" : "off", Seconds(curlTime).c_str(),
-                    Seconds(winHttpTime).c_str(),
-                    Ratio(winHttpTime.median, curlTime.median).c_str(),
-                    Seconds(winInetTime).c_str(),
-                    Ratio(winInetTime.median, curlTime.median).c_str(), curl.maxRssKb / 1024.0,
-                    overBody(winHttp.maxRssKb), overBody(winInet.maxRssKb));
+                    Seconds(winHttpTime).c_str(), Ratios(winHttp.seconds, curl.seconds).c_str(),
+                    Seconds(winInetTime).c_str(), Ratios(winInet.seconds, curl.seconds).c_str(),
+                    curl.maxRssKb / 1024.0, overBody(winHttp.maxRssKb), overBody(winInet.maxRssKb));
                 std::fflush(stdout);
                 Check(curl, "curl");
                 Check(winHttp, "FetchViaWinHttp");
@@ -259,17 +295,22 @@ void RunMany(const Settings& settings, const BodyServer& server, const std::stri
     Side winHttp;
     Side winInet;
     const std::string base = server.Url("");
-    for (int round = 0; round < settings.rounds; ++round) {
-        curl.Add(RunChild({"curl", "-s", "-K", config, "-H", "Connection: close", "-w",
-                           "%{num_connects}\n"}),
-                 true);
-        winHttp.Add(
-            RunChild({FetchProgramPath(), "many", "winhttp", base, std::to_string(settings.count)}),
-            true);
-        winInet.Add(
-            RunChild({FetchProgramPath(), "many", "wininet", base, std::to_string(settings.count)}),
-            true);
-    }
+    RunRounds(settings.rounds, {[&] {
+                                    curl.Add(
+                                        RunChild({"curl", "-s", "-K", config, "-H",
+                                                  "Connection: close", "-w", "%{num_connects}\n"}),
+                                        true);
+                                },
+                                [&] {
+                                    winHttp.Add(RunChild({FetchProgramPath(), "many", "winhttp",
+                                                          base, std::to_string(settings.count)}),
+                                                true);
+                                },
+                                [&] {
+                                    winInet.Add(RunChild({FetchProgramPath(), "many", "wininet",
+                                                          base, std::to_string(settings.count)}),
+                                                true);
+                                }});
     // curl's -w line per transfer tells how many connections it opened for it.
     long curlConnections = 0;
     std::stringstream lines(curl.report);
@@ -283,13 +324,14 @@ void RunMany(const Settings& settings, const BodyServer& server, const std::stri
         "\n### %ld requests of %zu bytes, one connection each\n\n"
         "curl: one process given all addresses (`curl -s -K list -H \"Connection: close\"`); "
         "each routine: one process calling it %ld times. Time: fork+exec to exit, median "
-        "(min–max) of %d rounds; curl opened %ld connections.\n\n"
-        "| curl | FetchViaWinHttp | ratio | FetchViaWinInet | ratio |\n|---|---|---|---|---|\n"
+        "(min–max) of %d rounds, taking turns as above; curl opened %ld connections.\n\n"
+        "| curl | FetchViaWinHttp | ratio (paired) | FetchViaWinInet | ratio (paired) |\n"
+        "|---|---|---|---|---|\n"
         "| %s | %s | %s | %s | %s |\n",
         settings.count, SmallBodyBytes, settings.count, settings.rounds, curlConnections,
         Seconds(curlTime).c_str(), Seconds(winHttpTime).c_str(),
-        Ratio(winHttpTime.median, curlTime.median).c_str(), Seconds(winInetTime).c_str(),
-        Ratio(winInetTime.median, curlTime.median).c_str());
+        Ratios(winHttp.seconds, curl.seconds).c_str(), Seconds(winInetTime).c_str(),
+        Ratios(winInet.seconds, curl.seconds).c_str());
     std::fflush(stdout);
     Check(curl, "curl");
     Check(winHttp, "FetchViaWinHttp");
