@@ -59,9 +59,9 @@ class BodyBuffer {
 
 // Faults in the pages of a large buffer before the bytes get there, so that the
 // thread writing there finds them ready instead of stopping at each fresh page:
-// a buffer of a few MB at once, in one call (far cheaper than a fault per page),
-// a larger one on a thread of its own, a little ahead of the bytes written so
-// far. Provided by each backend (it may do nothing); it ends, at the latest,
+// a buffer of up to a megabyte at once, in one call (far cheaper than a fault per
+// page), a larger one on threads of its own, a little ahead of the bytes written
+// so far. Provided by each backend (it may do nothing); it ends, at the latest,
 // when it is destroyed.
 class PageWarmer {
   public:

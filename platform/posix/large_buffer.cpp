@@ -28,6 +28,11 @@ constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;  // the most ahead 
 // little more than itself.
 constexpr std::size_t LeastWarmAheadBytes = std::size_t{1} << 20;
 constexpr std::size_t WarmAheadShare = 4;  // the distance: the bytes written / this
+// A room up to this size is faulted in at once by the thread that made it, before
+// its first byte: a warmer thread costs more to start than that takes. A larger
+// one is faulted in on threads: faulting in 3 MB at once held the transfer up by
+// about 0.7 ms here, far more than the threads' start.
+constexpr std::size_t WarmAtOnceBytes = std::size_t{1} << 20;
 constexpr auto WarmPause = std::chrono::microseconds(200);  // when far enough ahead
 // Threads that fault in alternate page-table spans: one alone faults in fresh 4 KB
 // pages hardly faster than a fast connection fills them.
@@ -112,8 +117,7 @@ PageWarmer::PageWarmer(char* begin, std::size_t bytes, const std::atomic<std::si
     if (last <= first) {
         return;
     }
-    if (last - first <= WarmAheadBytes) {
-        // The thread would fault all of it in at once: done here, without a thread.
+    if (last - first <= WarmAtOnceBytes) {
         // Where the system cannot, it is left to the faults.
         madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
         return;
