@@ -138,17 +138,21 @@ std::string Ratio(double ours, double peer) {
 // The ratio of both medians, then in brackets the median of the rounds' own ratios
 // (each routine's run against the curl run of the same round): the sides of one
 // round run back to back, so a slow spell of the machine weighs on both.
-std::string Ratios(const std::vector<double>& ours, const std::vector<double>& peer) {
+double PairedRatio(const std::vector<double>& ours, const std::vector<double>& peer) {
     std::vector<double> paired;
     for (std::size_t i = 0; i < std::min(ours.size(), peer.size()); ++i) {
         if (peer[i] > 0) {
             paired.push_back(ours[i] / peer[i]);
         }
     }
+    return StatsOf(paired).median;
+}
+
+std::string Ratios(const std::vector<double>& ours, const std::vector<double>& peer) {
     char text[64];
     std::snprintf(text, sizeof text, "%s (%.2f×)",
                   Ratio(StatsOf(ours).median, StatsOf(peer).median).c_str(),
-                  StatsOf(paired).median);
+                  PairedRatio(ours, peer));
     return text;
 }
 
@@ -208,7 +212,10 @@ void RunWeb(const Settings& settings, const BodyServer& server, long idleKb) {
         "Time: fork+exec to the body in hand (routines) or to curl's exit; median "
         "(min–max) of %d rounds, the three sides taking turns, each round starting with the "
         "next. Ratio: routine / curl, of the medians, and in brackets the median of each "
-        "round's own ratio. Peak: ru_maxrss of the child, for "
+        "round's own ratio. Transfer alone: the median of the rounds' ratios of the times each "
+        "side measured itself, from the request (for the routines: the call, curl's set-up "
+        "included) to the body (curl's `time_total`), without the process's start. Peak: "
+        "ru_maxrss of the child, for "
         "the routines minus the body (an idle child of the routines' side: %.1f MiB). The "
         "routines' side is tavelloq_bench_fetch, which links what the routines need, not the "
         "conversions' ICU.\n\n",
@@ -226,9 +233,9 @@ void RunWeb(const Settings& settings, const BodyServer& server, long idleKb) {
         Seconds(StatsOf(curlIdle.seconds)).c_str(), Seconds(StatsOf(routinesIdle.seconds)).c_str());
     std::printf(
         "| body | framing | THP | curl | FetchViaWinHttp | ratio (paired) | FetchViaWinInet | "
-        "ratio (paired) | "
+        "ratio (paired) | transfer alone: WinHttp, WinInet | "
         "peak MiB: curl, WinHttp − body, WinInet − body "
-        "|\n|---|---|---|---|---|---|---|---|---|\n");
+        "|\n|---|---|---|---|---|---|---|---|---|---|\n");
     for (const bool hugePages : settings.hugePages) {
         for (const long megabytes : settings.sizesMb) {
             const std::size_t size = static_cast<std::size_t>(megabytes) * 1000 * 1000;
@@ -263,12 +270,15 @@ void RunWeb(const Settings& settings, const BodyServer& server, long idleKb) {
                 const Stats winInetTime = StatsOf(winInet.seconds);
                 const auto overBody = [size](long kb) { return (kb * 1024.0 - size) / MiB; };
                 std::printf(
-                    "| %ld MB | %s | %s | %s | %s | %s | %s | %s | %.1f, %.1f, %.1f |\n", megabytes,
-                    framing == std::string("length") ? "Content-Length" : "chunked",
+                    "| %ld MB | %s | %s | %s | %s | %s | %s | %s | %.2f×, %.2f× | %.1f, %.1f, %.1f "
+                    "|\n",
+                    megabytes, framing == std::string("length") ? "Content-Length" : "chunked",
                     hugePages ? "on" : "off", Seconds(curlTime).c_str(),
                     Seconds(winHttpTime).c_str(), Ratios(winHttp.seconds, curl.seconds).c_str(),
                     Seconds(winInetTime).c_str(), Ratios(winInet.seconds, curl.seconds).c_str(),
-                    curl.maxRssKb / 1024.0, overBody(winHttp.maxRssKb), overBody(winInet.maxRssKb));
+                    PairedRatio(winHttp.innerSeconds, curl.innerSeconds),
+                    PairedRatio(winInet.innerSeconds, curl.innerSeconds), curl.maxRssKb / 1024.0,
+                    overBody(winHttp.maxRssKb), overBody(winInet.maxRssKb));
                 std::fflush(stdout);
                 Check(curl, "curl");
                 Check(winHttp, "FetchViaWinHttp");
