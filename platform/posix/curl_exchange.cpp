@@ -17,8 +17,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // curl's receive buffer: a fast sender fills it in one read, so a large body
-// takes a quarter of the reads and callbacks of curl's own 64 KB.
-constexpr long CurlBufferBytes = 256 * 1024;
+// takes half the reads and callbacks of curl's own 64 KB. Twice this was no faster
+// for large bodies, and the fresh pages that it and a piecewise reader's held
+// bytes then take made a 1 MB body about 0.1 ms (request object) to 0.2 ms
+// (handles) slower here.
+constexpr long CurlBufferBytes = 128 * 1024;
 // Body bytes held for a piecewise reader: room reserved once, so that the held
 // bytes are never moved to a larger buffer, and a few of curl's pieces (a piece
 // that does not fit pauses the transfer, and curl then keeps a copy of it).
