@@ -135,9 +135,9 @@ std::string Ratio(double ours, double peer) {
     return text;
 }
 
-// The ratio of both medians, then in brackets the median of the rounds' own ratios
-// (each routine's run against the curl run of the same round): the sides of one
-// round run back to back, so a slow spell of the machine weighs on both.
+// The median of the rounds' own ratios (each routine's run against the curl run of
+// the same round): the sides of one round run back to back, so a slow spell of the
+// machine weighs on both.
 double PairedRatio(const std::vector<double>& ours, const std::vector<double>& peer) {
     std::vector<double> paired;
     for (std::size_t i = 0; i < std::min(ours.size(), peer.size()); ++i) {
@@ -148,6 +148,7 @@ double PairedRatio(const std::vector<double>& ours, const std::vector<double>& p
     return StatsOf(paired).median;
 }
 
+// The ratio of both medians, then in brackets the paired one.
 std::string Ratios(const std::vector<double>& ours, const std::vector<double>& peer) {
     char text[64];
     std::snprintf(text, sizeof text, "%s (%.2f×)",
