@@ -61,6 +61,14 @@ bool IsUsableRequest(std::string_view verb, std::string_view path,
            !(referrer && HasLineBreakOrNul(*referrer));
 }
 
+bool IsFollowedRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool HasNoBody(std::string_view method, int status) {
+    return EqualsIgnoringCase(method, "HEAD") || status < 200 || status == 204 || status == 304;
+}
+
 void HeaderFields::Set(std::string_view name, std::string_view value) {
     for (auto& field : fields_) {
         if (EqualsIgnoringCase(field.first, name)) {

@@ -29,6 +29,10 @@ bool IsUsableHost(std::string_view host);
 // referrer that cannot break the request line or add a header line.
 bool IsUsableRequest(std::string_view verb, std::string_view path,
                      std::optional<std::string_view> referrer);
+// A status whose response a client follows to its Location (when it follows redirects).
+bool IsFollowedRedirect(int status);
+// A response that has no body whatever its headers say: to HEAD, 1xx, 204 and 304.
+bool HasNoBody(std::string_view method, int status);
 
 // `url` with every space, control byte, DEL and byte above 0x7F written as %XX,
 // as HTTP requires on the wire (curl refuses such bytes in an address).

@@ -35,10 +35,6 @@ constexpr std::size_t PauseHeldBytes = CurlBufferBytes;
 // are half of it, so that the work of a transfer step fits in the other half.
 constexpr auto PollSlice = RequestWaitSlice / 2;
 
-bool IsFollowedRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 bool IsHttps(std::string_view url) {
     return http::StartsWithIgnoringCase(url, "https://");
 }
@@ -447,7 +443,7 @@ void Exchange::Hop::EndOfHeaders() {
     // A body taken whole gets its room now, before its first byte, so that the
     // pages of a large one are faulted in ahead of it from the start. Not the
     // body of a redirect about to be followed: it is dropped.
-    if (plan_.bodyWhole && !(plan_.followRedirects && IsFollowedRedirect(status_))) {
+    if (plan_.bodyWhole && !(plan_.followRedirects && http::IsFollowedRedirect(status_))) {
         whole_ = std::make_unique<BodyBuffer>(chunked ? 0 : announced, ceiling);
         sink_ = whole_.get();
     }
@@ -685,7 +681,7 @@ bool Exchange::AwaitResponse() {
             return false;
         }
         const int status = hop_->status_;
-        if (!plan_.followRedirects || !IsFollowedRedirect(status)) {
+        if (!plan_.followRedirects || !http::IsFollowedRedirect(status)) {
             return true;
         }
         const auto target = hop_->RedirectTarget();

@@ -152,16 +152,6 @@ std::optional<std::uint64_t> AnnouncedLength(std::string_view headers) {
     return length;
 }
 
-bool IsFollowedRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// A response that has no body whatever its headers say.
-bool HasNoBody(std::string_view method, int status) {
-    return http::EqualsIgnoringCase(method, "HEAD") || status < 200 || status == 204 ||
-           status == 304;
-}
-
 // A new instance of the object as IDispatch, or none.
 ComRef<IDispatch> NewRequestObject() {
     CLSID classId{};
@@ -374,7 +364,7 @@ struct HttpRequestObject::State {
     // Whether the body is shorter than the response announced: the connection
     // ended early, which Wine's object does not report.
     bool BodyCutOff() const {
-        if (HasNoBody(method, status)) {
+        if (http::HasNoBody(method, status)) {
             return false;
         }
         const auto announced = AnnouncedLength(headerText);
@@ -407,11 +397,11 @@ struct HttpRequestObject::State {
             return;  // no headers yet
         }
         const int current = static_cast<int>(number.AsInteger());
-        if (followRedirects && IsFollowedRedirect(current)) {
+        if (followRedirects && http::IsFollowedRedirect(current)) {
             return;  // the next hop's response decides
         }
         announcedLengthChecked = true;
-        if (HasNoBody(method, current)) {
+        if (http::HasNoBody(method, current)) {
             return;
         }
         Variant text;

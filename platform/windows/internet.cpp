@@ -164,10 +164,9 @@ std::optional<std::string> QueryHeader(HINTERNET request, DWORD level) {
 std::optional<std::uint64_t> AnnouncedBodyLength(HINTERNET request, std::string_view verb) {
     DWORD status = 0;
     DWORD size = sizeof status;
-    if (http::EqualsIgnoringCase(verb, "HEAD") ||
-        !HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
                         nullptr) ||
-        status < 200 || status == 204 || status == 304 ||
+        http::HasNoBody(verb, static_cast<int>(status)) ||
         QueryHeader(request, HTTP_QUERY_TRANSFER_ENCODING)) {
         return std::nullopt;
     }
