@@ -3,9 +3,10 @@
 # address and undefined-behaviour sanitizers and with the thread sanitizer (the
 # program runs background threads), and last the Windows program cross-built with
 # mingw-w64 with its suite under Wine (the windows preset), after checking that
-# every include follows the layers (scripts/check-layers.sh). Also builds everything
-# in the release preset (-O3, warnings as errors), where GCC warns about things the
-# other presets do not see, so that a plain Release build of a user keeps working.
+# every include follows the layers (scripts/check-layers.sh) and that the list of
+# Wine's differences names every test that differs (scripts/check-wine-differences.sh).
+# Also builds everything in the release preset (-O3, warnings as errors), where GCC
+# warns about things the other presets do not see, so that a plain Release build of a user keeps working.
 # Exits non-zero on
 # any failure.
 set -euo pipefail
@@ -13,6 +14,7 @@ cd "$(dirname "$0")/.."
 
 scripts/ensure-deps.sh
 scripts/check-layers.sh
+scripts/check-wine-differences.sh
 
 jobs=$(nproc)
 echo "== release: configure and build"

@@ -3,8 +3,8 @@
 // Wine is known to break. The assertion keeps the program's expectation; under
 // Wine its outcome is recorded (the test's "known_wine_difference" property and
 // one line on the output) instead of failing the test, so that a Wine that
-// behaves as Windows does shows at once. Every use is listed in the README's
-// Windows section.
+// behaves as Windows does shows at once. Every test that uses it is named in the
+// list of docs/windows.md, which scripts/check-wine-differences.sh checks.
 //
 // `reason` is a string literal.
 //
@@ -42,7 +42,8 @@ namespace tavelloq::test_support {
 
 // For a case that cannot even run under Wine (it would hang, or Wine's own
 // fault would crash the test): true under Wine, where it records the reason as
-// a known difference instead. Every use is listed in the README's Windows section.
+// a known difference instead. Every test that uses it is named in docs/windows.md,
+// as above.
 //
 //   if (!LeftOutUnderWine("Wine's object cannot end an endless body")) { ... }
 inline bool LeftOutUnderWine(const char* reason) {
