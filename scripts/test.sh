@@ -6,9 +6,8 @@
 # every include follows the layers (scripts/check-layers.sh) and that the list of
 # Wine's differences names every test that differs (scripts/check-wine-differences.sh).
 # Also builds everything in the release preset (-O3, warnings as errors), where GCC
-# warns about things the other presets do not see, so that a plain Release build of a user keeps working.
-# Exits non-zero on
-# any failure.
+# warns about things the other presets do not see, so that a plain Release build of
+# a user keeps working. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
