@@ -1,19 +1,25 @@
 #pragma once
-// An HTTP request object over libcurl, with the members that the program's
-// request routine drives: time-outs, proxy, open, redirect option, request
-// headers, send, and the response's body, headers and status. Synchronous; one
-// object is used by one thread at a time. It keeps its own cookie store for its
-// lifetime.
+// An HTTP request object with the members that the program's request routine
+// drives: time-outs, proxy, open, redirect option, request headers, send, and
+// the response's body, headers and status. Synchronous; one object is used by
+// one thread at a time. It keeps its own cookie store for its lifetime.
+// Backends: libcurl (posix/http_request.cpp) and, on Windows, the system's own
+// WinHTTP request object "WinHttp.WinHttpRequest.5.1" (windows/http_request.cpp).
 //
-// On the wire: the request line, Host, then User-Agent (RequestObjectAgent) and
+// On the wire: the request line, Host, User-Agent (RequestObjectAgent) and
 // "Accept: */*" unless the caller set those names, the Cookie line of the
 // object's store when it has cookies for the address, the caller's headers in
-// the order first set, and Content-Length when a body goes out. Nothing else:
-// no Accept-Encoding (the body is the bytes the server sent), no Expect, no
-// default Content-Type. A caller's Content-Length or Transfer-Encoding is not
-// sent (the object frames the body itself); a caller's Proxy-Authorization goes
-// to the proxy only (also in the CONNECT of an https request through it) and
-// nowhere when no proxy serves the request.
+// the order first set, and Content-Length when a body goes out. Where Host and
+// the defaults stand is the backend's: libcurl sends Host first, then the
+// defaults, then the caller's lines, and nothing else; WinHTTP sends Accept
+// first, then the caller's lines, User-Agent, Host and its own "Connection:
+// Keep-Alive". No Accept-Encoding (the body is the bytes the server sent), no
+// Expect, no default Content-Type. A caller's Content-Length or
+// Transfer-Encoding is not sent (the object frames the body itself); a caller's
+// Proxy-Authorization goes to the proxy only and nowhere when no proxy serves
+// the request. For an https request through the proxy it goes in the CONNECT:
+// with libcurl in the first one, with WinHTTP (given as the proxy's credentials)
+// once the proxy asks for them with a 407.
 //
 // Redirects (301, 302, 303, 307, 308) are followed up to 10 hops; an eleventh
 // makes Send fail. https to http is not followed (that 3xx is the response).

@@ -1,8 +1,9 @@
 #pragma once
-// The few byte-string operations of the platform layer's HTTP code: header
-// fields as kept before they go to curl, checks that keep a caller's text from
-// changing the shape of a request, address escaping and proxy lists. Internal
-// to the layer; the program's own text operations live above it.
+// The few byte-string operations that both backends' HTTP code shares: header
+// fields as kept before they go to the HTTP library, checks that keep a
+// caller's text from changing the shape of a request, address escaping and
+// proxy lists. Internal to the layer; the program's own text operations live
+// above it.
 
 #include <optional>
 #include <string>
@@ -65,7 +66,7 @@ HeaderFields ParseHeaderBlock(std::string_view block);
 // Addresses without a scheme are HTTP proxies. False for an empty or
 // unusable list.
 struct ProxyChoice {
-    std::string forHttp;  // curl proxy address, empty: direct
+    std::string forHttp;  // "scheme://host:port" as given, else "http://host:port"; empty: direct
     std::string forHttps;
 };
 bool ParseProxyList(std::string_view list, ProxyChoice* choice);

@@ -1,8 +1,10 @@
 #pragma once
-// A handle-based HTTP API over libcurl: an internet session (agent, proxy), a
-// connection (host, port), a request (verb, path, flags), sending, reading the
-// body in pieces and querying the raw response headers. Synchronous; a handle
-// is used by one thread at a time, different handles by many at once.
+// A handle-based HTTP API: an internet session (agent, proxy), a connection
+// (host, port), a request (verb, path, flags), sending, reading the body in
+// pieces and querying the raw response headers. Synchronous; a handle is used by
+// one thread at a time, different handles by many at once. Backends: libcurl
+// (posix/internet.cpp) and, on Windows, WinINet itself, whose values the flags
+// and constants below are (windows/internet.cpp).
 //
 // On the wire: the request line, Host, User-Agent (the session's agent) unless
 // the block names one, Referer when OpenRequest was given one and the block
@@ -17,10 +19,12 @@
 // Redirects (301, 302, 303, 307, 308) are followed up to MaxRedirects hops
 // (one more makes SendRequest fail) unless FlagNoAutoRedirect; http to https
 // only with FlagIgnoreRedirectToHttps, https to http never (a redirect not
-// followed is itself the response). FlagReload and FlagNeedFile change nothing
-// (there is no cache). Without FlagNoCookies one cookie store is shared by
-// every request of the process (platform/http_settings.h can empty it); with it
-// no cookie is stored or sent but the block's own Cookie line.
+// followed is itself the response). FlagReload and FlagNeedFile are WinINet's
+// cache flags (load from the server, not the cache; keep the body in a cache
+// file); the libcurl backend keeps no cache, so they change nothing there.
+// Without FlagNoCookies one cookie store is shared by every request of the
+// process (platform/http_settings.h can empty it; on Windows it is WinINet's);
+// with it no cookie is stored or sent but the block's own Cookie line.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,7 @@
+// The request object over libcurl. The object keeps its settings, header fields,
+// a cookie store of its own (a curl share) and the last response; each Send is
+// one transfer of the core (curl_exchange.h), which follows the redirects.
+
 #include "platform/http_request.h"
 
 #include <algorithm>

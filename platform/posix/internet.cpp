@@ -1,3 +1,8 @@
+// The handle API over libcurl. A Handle holds what its kind needs (a session its
+// agent and proxies, a connection its host and port, a request its verb, path,
+// flags and body); SendRequest hands all of it to one transfer of the core
+// (curl_exchange.h), which ReadResponse then reads in pieces.
+
 #include "platform/internet.h"
 
 #include <cstring>
