@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstring>
 
 namespace tavelloq::platform {
 namespace {
@@ -57,6 +58,20 @@ bool Utf16ToMultiByte(int codePage, std::u16string_view units, std::string* out)
         WideCharToMultiByte(page, 0, wide, size, out->data(), bytes, nullptr, nullptr);
     out->resize(static_cast<std::size_t>(written > 0 ? written : 0));
     return written > 0;
+}
+
+// Windows holds UTF-16 as little-endian byte pairs: the u16string forms, copied.
+bool MultiByteToUtf16Le(int codePage, std::string_view bytes, std::string* wide) {
+    std::u16string units;
+    const bool known = MultiByteToUtf16(codePage, bytes, &units);
+    wide->assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+    return known;
+}
+
+bool Utf16LeToMultiByte(int codePage, std::string_view wide, std::string* out) {
+    std::u16string units(wide.size() / 2, u'\0');
+    std::memcpy(units.data(), wide.data(), units.size() * 2);
+    return Utf16ToMultiByte(codePage, units, out);
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
