@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/gui/display_check.h"
-#include "platform/gui/qt/form_widget.h"
+#include "platform/gui/qt/form.h"
 #include "platform/gui/qt/prompt_close.h"
 #include "platform/gui/window_thread.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/codepage.h"
-#include "platform/gui/qt/picture_box_widget.h"
-#include "platform/gui/qt/qt_controls.h"
+#include "platform/gui/qt/controls.h"
+#include "platform/gui/qt/picture_box.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui {

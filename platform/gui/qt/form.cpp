@@ -1,4 +1,4 @@
-#include "platform/gui/qt/form_widget.h"
+#include "platform/gui/qt/form.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -9,8 +9,8 @@
 #include <QTreeWidget>
 #include <utility>
 
-#include "platform/gui/qt/picture_box_widget.h"
-#include "platform/gui/qt/qt_controls.h"
+#include "platform/gui/qt/controls.h"
+#include "platform/gui/qt/picture_box.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui {

@@ -1,4 +1,4 @@
-#include "platform/gui/qt/picture_box_widget.h"
+#include "platform/gui/qt/picture_box.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "platform/gui/win32/win32_form.h"
+#include "platform/gui/win32/form.h"
 #include "platform/gui/window_thread.h"
 #include "platform/http_transfer.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <utility>
 
+#include "platform/gui/win32/controls.h"
 #include "platform/gui/win32/picture_box.h"
 #include "platform/gui/win32/redraw_batch.h"
-#include "platform/gui/win32/wide_text.h"
-#include "platform/gui/win32/win32_controls.h"
+#include "platform/gui/win32/toolkit_text.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui {

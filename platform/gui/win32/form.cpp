@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/gui/win32/form.h"
 #include "platform/gui/win32/picture_box.h"
 #include "platform/gui/win32/redraw_batch.h"
-#include "platform/gui/win32/wide_text.h"
-#include "platform/gui/win32/win32_form.h"
+#include "platform/gui/win32/toolkit_text.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui::win32 {

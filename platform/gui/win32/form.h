@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/gui/form.h"
-#include "platform/gui/win32/win32_controls.h"
+#include "platform/gui/win32/controls.h"
 
 namespace tavelloq::platform::gui::win32 {
 

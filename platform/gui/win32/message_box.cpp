@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/gui/controls.h"
-#include "platform/gui/win32/wide_text.h"
+#include "platform/gui/win32/toolkit_text.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui {

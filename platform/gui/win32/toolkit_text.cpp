@@ -1,4 +1,4 @@
-#include "platform/gui/win32/wide_text.h"
+#include "platform/gui/win32/toolkit_text.h"
 
 #include <climits>
 
