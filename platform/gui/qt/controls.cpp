@@ -4,20 +4,12 @@
 #include <QTreeWidget>
 #include <utility>
 
-#include "platform/codepage.h"
 #include "platform/gui/qt/controls.h"
 #include "platform/gui/qt/picture_box.h"
+#include "platform/gui/qt/toolkit_text.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui {
-
-QString ToQString(const Text& text) {
-    return QString::fromStdU16String(GbkToUtf16(text));
-}
-
-Text FromQString(const QString& text) {
-    return Utf16ToGbk(text.toStdU16String());
-}
 
 namespace {
 

@@ -1,13 +1,9 @@
 #pragma once
-// The toolkit side of the controls: what a control handle of controls.h points
-// at, and the text conversion at the edge between the program (code page 936)
-// and Qt (UTF-16).
+// The toolkit side of the controls with Qt: what a control handle of controls.h
+// points at.
 
 #include <QPointer>
-#include <QString>
 #include <QWidget>
-
-#include "platform/text_types.h"
 
 namespace tavelloq::platform::gui {
 
@@ -18,8 +14,5 @@ struct ControlImpl {
     explicit ControlImpl(QWidget* control) : widget(control) {}
     QPointer<QWidget> widget;
 };
-
-QString ToQString(const Text& text);
-Text FromQString(const QString& text);
 
 }  // namespace tavelloq::platform::gui

@@ -11,6 +11,7 @@
 
 #include "platform/gui/qt/controls.h"
 #include "platform/gui/qt/picture_box.h"
+#include "platform/gui/qt/toolkit_text.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui {

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/gui/controls.h"
-#include "platform/gui/qt/controls.h"
 #include "platform/gui/qt/message_box.h"
+#include "platform/gui/qt/toolkit_text.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui {

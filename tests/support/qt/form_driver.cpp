@@ -18,10 +18,10 @@
 #include <QTreeWidget>
 
 #include "platform/codepage.h"
-#include "platform/gui/qt/controls.h"
 #include "platform/gui/qt/form.h"
 #include "platform/gui/qt/message_box.h"
 #include "platform/gui/qt/picture_box.h"
+#include "platform/gui/qt/toolkit_text.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui::test {
