@@ -3,18 +3,20 @@
 # every test that goes its own way under Wine (KNOWN_WINE_DIFFERENCE,
 # LeftOutUnderWine or RunningUnderWine in its body) must be named there as
 # `Suite.Name` (a parameterised one also as `Prefix/Suite.Name`), and every test
-# named there must exist. The reasons themselves stay at the assertions. Prints
-# each mismatch and exits non-zero on any.
+# named there must exist. The reasons themselves stay at the assertions. A
+# helper outside the tests may ask RunningUnderWine (a longer wait, say); the two
+# macros belong in a test's body, where the test can be named. Prints each
+# mismatch and exits non-zero on any.
 # Usage: scripts/check-wine-differences.sh [ROOT]   (default: the project's root)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 list=docs/windows.md
-mapfile -t sources < <(find tests -name '*.cpp' -not -path 'tests/support/*' | sort)
+mapfile -t sources < <(find tests \( -name '*.cpp' -o -name '*.h' \) -not -path 'tests/support/*' | sort)
 
 # One line per test: "file:line Suite.Name" for its TEST header, "file:line
-# Suite.Name!" for each use of a Wine switch in its body, "file:line -!" for one
-# outside any test. String and character literals and line comments are cut
+# Suite.Name!" for each use of a Wine switch in its body, "file:line -!" for a
+# macro outside any test. String and character literals and line comments are cut
 # out first, so that neither a brace nor a name in them counts; the braces of a
 # namespace do not make a test's header nested.
 scan() {
@@ -39,8 +41,10 @@ scan() {
                 test = part[1] "." part[2]
                 print FILENAME ":" FNR, test
             }
-            if (line ~ /KNOWN_WINE_DIFFERENCE|LeftOutUnderWine|RunningUnderWine/)
-                print FILENAME ":" FNR, (test == "" ? "-" : test) "!"
+            if (test != "" && line ~ /KNOWN_WINE_DIFFERENCE|LeftOutUnderWine|RunningUnderWine/)
+                print FILENAME ":" FNR, test "!"
+            else if (test == "" && line ~ /KNOWN_WINE_DIFFERENCE\(|LeftOutUnderWine\(/)
+                print FILENAME ":" FNR, "-!"
             depth += gsub(/\{/, "{", line) - gsub(/\}/, "}", line)
             if (depth < outer) outer = depth < 0 ? 0 : depth
             if (depth <= outer) { depth = outer; test = "" }
@@ -57,7 +61,7 @@ declare -A tests=()
 declare -A departing=()
 while read -r place name; do
     case "$name" in
-        -!) fail "$place: a Wine switch outside a test body, where no test can be named for it" ;;
+        -!) fail "$place: a Wine difference marked outside a test body, where no test can be named for it" ;;
         *!) departing[${name%!}]=$place ;;
         *) tests[$name]=$place ;;
     esac
