@@ -69,6 +69,7 @@ done < <(scan)
 
 # The tests the list names: a whole `code span` of the form [Prefix/]Suite.Name.
 declare -A named=()
+# shellcheck disable=SC2016  # the backquotes are Markdown's, not the shell's
 while read -r name; do
     named[${name#*/}]=1
 done < <(grep -o '`[A-Za-z0-9_]*/\?[A-Z][A-Za-z0-9_]*\.[A-Z][A-Za-z0-9_]*`' "$list" | tr -d '`')
