@@ -43,16 +43,20 @@ bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
     return true;
 }
 
-// Whether Windows takes `name` for a device: CON, PRN, AUX, NUL, COM0-9 and
-// LPT0-9 (also with the superscript digits 1, 2 and 3), in any letter case,
-// alone or before an extension ("nul.txt", "COM1.tar.gz") and with spaces
-// before the extension.
+// Whether Windows takes `name` for a device: CON, PRN, AUX, NUL, the console's
+// CONIN$ and CONOUT$, CLOCK$, COM0-9 and LPT0-9 (also with the superscript digits
+// 1, 2 and 3), in any letter case, alone or before an extension ("nul.txt",
+// "COM1.tar.gz") and with spaces before the extension. A title of the program
+// (code page 936) has no superscript digits: the conversion from the page gives
+// their best fit, the plain digit, so "COM¹" arrives as COM1; the UTF-8 forms
+// are for names from elsewhere.
 bool IsReservedDeviceName(std::string_view name) {
     std::string_view base = name.substr(0, name.find('.'));
     while (!base.empty() && base.back() == ' ') {
         base.remove_suffix(1);
     }
-    for (const std::string_view device : {"CON", "PRN", "AUX", "NUL"}) {
+    for (const std::string_view device :
+         {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"}) {
         if (EqualsUpperAscii(base, device)) {
             return true;
         }
