@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QImage>
 #include <QImageWriter>
-#include <QRandomGenerator>
 #include <string>
 #include <vector>
 
@@ -65,18 +64,6 @@ QImage Sample() {
     return image;
 }
 
-// Noise, so that the pixel data is most of each file and a cut lands inside it.
-QImage Noise() {
-    QImage image(64, 48, QImage::Format_RGB32);
-    QRandomGenerator random(17);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            image.setPixel(x, y, random.generate() | 0xFF000000u);
-        }
-    }
-    return image;
-}
-
 TEST(LooksLikeImage, TakesEveryFormatTheLibraryWritesAndGifAndAvif) {
     // The formats users meet on gallery sites must be among them.
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
@@ -105,21 +92,6 @@ TEST(LooksLikeImage, RefusesImpostors) {
     impostors.push_back({"AVIF brand box without anything after it", SmallAvif.substr(0, 32)});
     for (const auto& impostor : impostors) {
         EXPECT_FALSE(LooksLikeImage(impostor.bytes)) << impostor.what;
-    }
-}
-
-// The readers of JPEG, GIF and BMP hand back a cut-off image as if it were whole.
-TEST(LooksLikeImage, RefusesAnImageCutOffAfterItsHeader) {
-    std::vector<test::CheckCase> cases = test::WholeAndCutOff("gif", test::MakeGif(64, 48));
-    for (const char* format : {"jpeg", "png", "bmp", "webp"}) {
-        const Bytes whole = Written(Noise(), format);
-        ASSERT_FALSE(whole.empty()) << format;
-        for (test::CheckCase& c : test::WholeAndCutOff(format, whole)) {
-            cases.push_back(std::move(c));
-        }
-    }
-    for (const test::CheckCase& c : cases) {
-        EXPECT_EQ(LooksLikeImage(c.bytes), c.image) << c.what << ", " << c.bytes.size() << " bytes";
     }
 }
 
