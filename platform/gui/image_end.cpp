@@ -138,17 +138,116 @@ bool BmpEndsEarly(std::string_view bytes) {
     const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
     // The pixels start at the header's offset, never inside the headers themselves.
     const std::uint64_t start = std::max<std::uint64_t>(pixelOffset, FileHeaderBytes + infoBytes);
+    if (rowBytes > (UINT64_MAX - start) / rows) {
+        return true;  // more rows than any file holds
+    }
     return bytes.size() < start + rowBytes * rows;
+}
+
+std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value = (value << 8) | Byte(bytes, at + i);
+    }
+    return value;
+}
+
+// Chunk by chunk (length, type, data, CRC) until the chunk after the image data
+// (the IDAT chunks) has begun: a decoder needs nothing beyond it.
+bool PngEndsEarly(std::string_view bytes) {
+    constexpr std::size_t SignatureBytes = 8, ChunkHeaderBytes = 8, CrcBytes = 4;
+    bool inImageData = false;
+    std::size_t at = SignatureBytes;
+    for (;;) {
+        if (bytes.size() - at < ChunkHeaderBytes) {
+            return true;
+        }
+        const std::string_view type = bytes.substr(at + 4, 4);
+        if (type == "IDAT") {
+            inImageData = true;
+        } else if (inImageData || type == "IEND") {
+            return false;  // IEND before any image data: for the decoder to judge
+        }
+        const std::uint64_t next =
+            std::uint64_t{at} + ChunkHeaderBytes + BigEndian32(bytes, at) + CrcBytes;
+        if (next > bytes.size()) {
+            return true;
+        }
+        at = static_cast<std::size_t>(next);
+    }
+}
+
+// Sub-blocks (a length byte, then that many bytes) up to the empty one; the
+// position after it, or npos when they run past the end.
+std::size_t AfterSubBlocks(std::string_view bytes, std::size_t at) {
+    while (at < bytes.size()) {
+        const std::size_t length = Byte(bytes, at);
+        ++at;
+        if (length == 0) {
+            return at;
+        }
+        at += length;
+    }
+    return std::string_view::npos;
+}
+
+// The blocks up to the end of the first image's data: extensions, then the image
+// descriptor, its local colour table and its data sub-blocks.
+bool GifEndsEarly(std::string_view bytes) {
+    constexpr std::size_t HeaderBytes = 13, DescriptorBytes = 10;
+    if (bytes.size() < HeaderBytes) {
+        return true;
+    }
+    const auto tableBytes = [](std::uint8_t flags) {
+        return (flags & 0x80) != 0 ? std::size_t{3} << ((flags & 0x07) + 1) : 0;
+    };
+    std::size_t at = HeaderBytes + tableBytes(Byte(bytes, 10));
+    for (;;) {
+        if (at >= bytes.size()) {
+            return true;
+        }
+        const std::uint8_t introducer = Byte(bytes, at);
+        if (introducer == 0x21) {  // an extension: its label, then sub-blocks
+            at = at + 2 > bytes.size() ? std::string_view::npos : AfterSubBlocks(bytes, at + 2);
+        } else if (introducer == 0x2C) {
+            if (bytes.size() - at < DescriptorBytes) {
+                return true;
+            }
+            // The descriptor, its colour table, the code size, then the coded pixels.
+            at += DescriptorBytes + tableBytes(Byte(bytes, at + 9)) + 1;
+            return at > bytes.size() || AfterSubBlocks(bytes, at) == std::string_view::npos;
+        } else {
+            return false;  // the trailer or no block at all: for the decoder to judge
+        }
+        if (at == std::string_view::npos) {
+            return true;
+        }
+    }
+}
+
+// A RIFF container names its own size after the first eight bytes.
+bool WebpEndsEarly(std::string_view bytes) {
+    constexpr std::size_t RiffHeaderBytes = 8;
+    return std::uint64_t{LittleEndian(bytes, 4, 4)} + RiffHeaderBytes > bytes.size();
 }
 
 }  // namespace
 
 bool EndsBeforeItsImage(std::string_view bytes) {
-    if (bytes.size() >= 2 && Byte(bytes, 0) == 0xFF && Byte(bytes, 1) == 0xD8) {
+    if (bytes.starts_with("\xFF\xD8")) {
         return JpegEndsEarly(bytes);
     }
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+    if (bytes.starts_with("\x89PNG\r\n\x1A\n")) {
+        return PngEndsEarly(bytes);
+    }
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) {
+        return GifEndsEarly(bytes);
+    }
+    if (bytes.starts_with("BM")) {
         return BmpEndsEarly(bytes);
+    }
+    if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") {
+        return WebpEndsEarly(bytes);
     }
     return false;
 }

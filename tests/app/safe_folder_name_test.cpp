@@ -108,6 +108,11 @@ TEST(SafeFolderName, CutsLongTitlesAtACharacterBoundary) {
 
     // A cut that ends in dots drops them as well.
     EXPECT_EQ(SafeFolderName(std::string(199, 'a') + "...b"), std::string(199, 'a'));
+
+    // A device name's underscore stays within the limit: the end of the name goes instead.
+    EXPECT_EQ(SafeFolderName("CON." + std::string(300, 'x')), "CON_." + std::string(195, 'x'));
+    EXPECT_EQ(SafeFolderName("nul" + std::string(193, ' ') + ".jpg"),
+              "nul" + std::string(193, ' ') + "_.jp");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The image check of either toolkit on images cut off after their header, which
-// the readers of JPEG, GIF and BMP hand back as if they were whole.
+// the readers of JPEG, GIF and BMP hand back as if they were whole, and on one
+// that is whole but does not decode.
 
 #include "platform/gui/image_check.h"
 
@@ -27,6 +28,10 @@ TEST(ImageCheck, RefusesAnImageCutOffAfterItsHeader) {
             cases.push_back(std::move(c));
         }
     }
+    // Whole to its last chunk, but its pixels do not decode: only a decoder can tell.
+    Bytes damaged = test::MakeNoiseImage("png", 64, 48);
+    damaged.replace(damaged.size() / 2, 32, 32, '\xFF');
+    cases.push_back({"png with damaged image data", damaged, false});
     for (const test::CheckCase& c : cases) {
         EXPECT_EQ(LooksLikeImage(c.bytes), c.image) << c.what << ", " << c.bytes.size() << " bytes";
     }

@@ -1,8 +1,7 @@
 // The image check on Windows: the Windows Imaging Component decodes the first
 // frame's pixels. Under Wine its decoders refuse every cut-off file of the
 // formats tested here; Windows does not document what its own decoders make of
-// missing data, so the end check of JPEG and BMP, whose readers elsewhere keep
-// what they got, holds here too.
+// missing data, so the end check (image_end.h) holds here as on Linux.
 
 #include "platform/gui/image_check.h"
 
