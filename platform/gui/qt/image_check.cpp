@@ -1,6 +1,5 @@
 #include "platform/gui/image_check.h"
 
-#include <QByteArray>
 #include <QIODevice>
 #include <QImage>
 #include <QImageIOHandler>
