@@ -9,6 +9,7 @@
 #include "app/gallery_title.h"
 #include "platform/codepage.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/form_driver.h"
 
 namespace tavelloq::test {
 namespace {
@@ -237,6 +238,49 @@ TEST_F(DownloadTest, ANewLoadWithFewerRowsEndsTheDownloadOnEmptyAddresses) {
     EXPECT_EQ(FilesIn(SiteFolder() / "Long"), (std::set<std::string>{"1.jpg"}));
     EXPECT_FALSE(fs::exists(SiteFolder() / "Short"));  // never made: the writes fail quietly
     EXPECT_TRUE(watcher_.boxes().empty());
+}
+
+// The transfers end normally (a Content-Length of the bytes sent), so only the
+// image check can tell that the pictures are cut off.
+TEST_F(DownloadTest, AnImageCutOffAfterItsHeaderIsNotSaved) {
+    site_.AddGallery("3186", "Cut", 3);
+    const fs::path folder = SiteFolder() / "Cut";
+    fs::create_directories(folder);
+    const std::string earlier = JpegImage(500);
+    std::ofstream(folder / "2.jpg", std::ios::binary) << earlier;
+
+    const std::string jpeg = platform::gui::test::MakeNoiseImage("jpeg", 64, 48);
+    const std::string bmp = platform::gui::test::MakeNoiseImage("bmp", 64, 48);
+    site_.SetImage(site_.ImagePath("3186", 2),
+                   test_support::Response(200, jpeg.substr(0, jpeg.size() / 2)));
+    site_.SetImage(site_.ImagePath("3186", 3),
+                   test_support::Response(200, bmp.substr(0, bmp.size() / 2)));
+    Download("3186");
+    EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"1.jpg", "2.jpg"}));
+    EXPECT_EQ(ReadFile(folder / "2.jpg"), earlier);
+}
+
+// Windows opens a device for these names, and the gallery would be saved nowhere.
+TEST_F(DownloadTest, TitlesOfDeviceNamesAreSavedUnderASafeName) {
+    struct Case {
+        std::string title;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"CONIN$", "CONIN$_"},
+        {"conout$", "conout$_"},
+        {"CLOCK$", "CLOCK$_"},
+        {"COM\xC2\xB9", "COM1_"},  // COM¹: its best fit in code page 936
+    };
+    int code = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        site_.AddGallery(std::to_string(code), c.title, 1);
+        Download(std::to_string(code));
+        EXPECT_EQ(ReadFile(SiteFolder() / c.folder / "1.jpg"),
+                  site_.ImageOf(std::to_string(code), 1));
+        ++code;
+    }
 }
 
 }  // namespace
