@@ -17,8 +17,9 @@ namespace {
 
 // The bytes as a read-only device that notes a read at their end. Qt's readers
 // of streamed formats (JPEG, GIF, ...) end a cut-off image with what they got and
-// report success; that they asked for more than there was tells it. Opened
-// unbuffered, so that every read of the reader arrives here as it was made.
+// report success; that they asked for more than there was tells it, also for the
+// formats the end check (image_end.h) does not know. Opened unbuffered, so that
+// every read of the reader arrives here as it was made.
 class EndWatchingDevice : public QIODevice {
   public:
     explicit EndWatchingDevice(const Bytes& bytes) : bytes_(bytes) {}
