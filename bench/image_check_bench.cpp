@@ -130,8 +130,10 @@ int main(int argc, char** argv) {
     const QImage large = Picture(1440, 1080);
     const QImage small = Picture(400, 400);
     const std::vector<Sample> samples = {
-        {"JPEG 1440x1080", Encoded(large, "jpeg", 95)}, {"JPEG 400x400", Encoded(small, "jpeg", 90)},
-        {"PNG 400x400", Encoded(small, "png")},        {"BMP 400x400", Encoded(small, "bmp")},
+        {"JPEG 1440x1080", Encoded(large, "jpeg", 95)},
+        {"JPEG 400x400", Encoded(small, "jpeg", 90)},
+        {"PNG 400x400", Encoded(small, "png")},
+        {"BMP 400x400", Encoded(small, "bmp")},
         {"WebP 400x400", Encoded(small, "webp", 90)},
     };
 
