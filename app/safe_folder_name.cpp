@@ -43,16 +43,20 @@ bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
     return true;
 }
 
-// Whether Windows takes `name` for a device: CON, PRN, AUX, NUL, COM0-9 and
-// LPT0-9 (also with the superscript digits 1, 2 and 3), in any letter case,
-// alone or before an extension ("nul.txt", "COM1.tar.gz") and with spaces
-// before the extension.
+// Whether Windows takes `name` for a device: CON, PRN, AUX, NUL, the console's
+// CONIN$ and CONOUT$, CLOCK$, COM0-9 and LPT0-9 (also with the superscript digits
+// 1, 2 and 3), in any letter case, alone or before an extension ("nul.txt",
+// "COM1.tar.gz") and with spaces before the extension. A title of the program
+// (code page 936) has no superscript digits: the conversion from the page gives
+// their best fit, the plain digit, so "COM¹" arrives as COM1; the UTF-8 forms
+// are for names from elsewhere.
 bool IsReservedDeviceName(std::string_view name) {
     std::string_view base = name.substr(0, name.find('.'));
     while (!base.empty() && base.back() == ' ') {
         base.remove_suffix(1);
     }
-    for (const std::string_view device : {"CON", "PRN", "AUX", "NUL"}) {
+    for (const std::string_view device :
+         {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"}) {
         if (EqualsUpperAscii(base, device)) {
             return true;
         }
@@ -66,6 +70,22 @@ bool IsReservedDeviceName(std::string_view name) {
            number == "\xC2\xB2" || number == "\xC2\xB3";  // ¹ ² ³
 }
 
+// Cuts `name` to at most MaxFolderNameBytes at a character boundary, then drops
+// trailing spaces and dots, which Windows drops from names ("." and ".." are not
+// names).
+void CutToLimit(std::string* name) {
+    if (name->size() > MaxFolderNameBytes) {
+        size_t cut = MaxFolderNameBytes;
+        while (cut > 0 && IsContinuationByte(static_cast<unsigned char>((*name)[cut]))) {
+            --cut;
+        }
+        name->resize(cut);
+    }
+    while (!name->empty() && (name->back() == ' ' || name->back() == '.')) {
+        name->pop_back();
+    }
+}
+
 }  // namespace
 
 std::string SafeFolderName(std::string_view title) {
@@ -77,24 +97,16 @@ std::string SafeFolderName(std::string_view title) {
     for (const char byte : title) {
         name += IsForbiddenInName(static_cast<unsigned char>(byte)) ? '_' : byte;
     }
-    if (name.size() > MaxFolderNameBytes) {
-        size_t cut = MaxFolderNameBytes;
-        while (cut > 0 && IsContinuationByte(static_cast<unsigned char>(name[cut]))) {
-            --cut;
-        }
-        name.resize(cut);
-    }
-    // Windows drops trailing spaces and dots from names; "." and ".." are not names.
-    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) {
-        name.pop_back();
-    }
+    CutToLimit(&name);
     if (name.empty()) {
         return "_";
     }
     // A device name would open the device instead of a folder: "CON" becomes "CON_".
+    // Where that takes the name past the limit, its end goes instead.
     if (IsReservedDeviceName(name)) {
         const size_t dot = std::min(name.find('.'), name.size());
-        return name.substr(0, dot) + "_" + name.substr(dot);
+        name = name.substr(0, dot) + "_" + name.substr(dot);
+        CutToLimit(&name);
     }
     return name;
 }

@@ -1,7 +1,7 @@
 // The gallery path on what the site and the user hand in: the code of an
 // input, the title and image count of a page, the image address rule, the
-// folder name made from the title and, where the image library is built in,
-// the image check of a downloaded body.
+// folder name made from the title, the end check of a JPEG or BMP body and,
+// where the image library is built in, the image check of a downloaded body.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -11,6 +11,7 @@
 #include "app/safe_folder_name.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/files.h"
+#include "platform/gui/image_end.h"
 #include "text/text_ops.h"
 #ifdef TAVELLOQ_FUZZ_IMAGE_CHECK
 #include "platform/gui/image_check.h"
@@ -48,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(folder.empty() == platform::FileSystemName(title).empty());
     for (const char byte : folder) {
         FUZZ_CHECK(static_cast<unsigned char>(byte) >= 0x20);
+    }
+
+    // Bytes that reach their image's end still do with more bytes after them.
+    if (!platform::gui::EndsBeforeItsImage(page)) {
+        FUZZ_CHECK(!platform::gui::EndsBeforeItsImage(page + "\xFF\xD9 more"));
     }
 
 #ifdef TAVELLOQ_FUZZ_IMAGE_CHECK

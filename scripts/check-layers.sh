@@ -41,7 +41,7 @@ declare -A may_use=(
     [tests/text]="types platform text tests/support"
     [tests/web]="types platform text web tests/support"
     [tests/app]="types platform gui text web app tools tests/support"
-    [bench]="types platform text web tests/support"
+    [bench]="types platform gui text web tests/support"
     [fuzz]="types platform gui text web app"
 )
 

@@ -7,7 +7,10 @@
 # Wine's differences names every test that differs (scripts/check-wine-differences.sh).
 # Also builds everything in the release preset (-O3, warnings as errors), where GCC
 # warns about things the other presets do not see, so that a plain Release build of
-# a user keeps working. Exits non-zero on any failure.
+# a user keeps working.
+# Last it builds the fuzz targets (the fuzz preset: clang, libFuzzer) and runs each
+# for a few seconds from its seeds, side by side, so that they keep building and
+# keep their checks. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,3 +30,33 @@ for preset in default asan tsan windows; do
   echo "== $preset: test"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== fuzz: configure, build and a short run of each target"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+fuzz_work=$(mktemp -d)
+trap 'rm -rf "$fuzz_work"' EXIT
+fuzz_pids=()
+for target in build/fuzz/fuzz/fuzz_*; do
+  [[ -f $target && -x $target ]] || continue
+  name=$(basename "$target")
+  mkdir -p "$fuzz_work/$name/corpus"
+  # New inputs go to the scratch corpus; the seeds in the tree are only read.
+  inputs=("$fuzz_work/$name/corpus")
+  [[ -d fuzz/seeds/$name ]] && inputs+=("fuzz/seeds/$name")
+  options=(-max_total_time=4 -max_len=4096 -artifact_prefix="$fuzz_work/$name/")
+  [[ $name == fuzz_response ]] && options+=(-dict=fuzz/http.dict)
+  "$target" "${options[@]}" "${inputs[@]}" >"$fuzz_work/$name.log" 2>&1 &
+  fuzz_pids+=("$!:$name")
+done
+fuzz_failed=0
+for entry in "${fuzz_pids[@]}"; do
+  if wait "${entry%%:*}"; then
+    echo "fuzz: ${entry#*:}: $(grep -E '^Done [0-9]+ runs' "$fuzz_work/${entry#*:}.log" || echo done)"
+  else
+    echo "fuzz: ${entry#*:} failed; its log:" >&2
+    tail -n 40 "$fuzz_work/${entry#*:}.log" >&2
+    fuzz_failed=1
+  fi
+done
+[[ $fuzz_failed == 0 ]]

@@ -9,6 +9,7 @@
 #include "app/gallery_title.h"
 #include "platform/codepage.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/form_driver.h"
 
 namespace tavelloq::test {
 namespace {
@@ -124,7 +125,7 @@ TEST_F(DownloadTest, MissingPagesAreSkipped) {
 }
 
 TEST_F(DownloadTest, EmptyOrErrorImagesLeaveNoFileAndKeepAnEarlierOne) {
-    site_.AddGallery("3186", "Faults", 5);
+    site_.AddGallery("3186", "Faults", 7);
     const fs::path folder = SiteFolder() / "Faults";
     fs::create_directories(folder);
     const std::string earlier = JpegImage(500);
@@ -137,6 +138,14 @@ TEST_F(DownloadTest, EmptyOrErrorImagesLeaveNoFileAndKeepAnEarlierOne) {
     site_.SetImage(site_.ImagePath("3186", 4), test_support::Response(200, "GIF89"));  // cut short
     site_.SetImage(site_.ImagePath("3186", 5),
                    test_support::Response(200, "BMW owners' club: meeting on Friday\n"));
+    // Cut off after their headers, over transfers that end normally (a Content-Length of
+    // the bytes sent): only the image check can tell.
+    const std::string jpeg = platform::gui::test::MakeNoiseImage("jpeg", 64, 48);
+    const std::string bmp = platform::gui::test::MakeNoiseImage("bmp", 64, 48);
+    site_.SetImage(site_.ImagePath("3186", 6),
+                   test_support::Response(200, jpeg.substr(0, jpeg.size() / 2)));
+    site_.SetImage(site_.ImagePath("3186", 7),
+                   test_support::Response(200, bmp.substr(0, bmp.size() / 2)));
     Download("3186");
     EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"1.jpg", "2.jpg"}));
     EXPECT_EQ(ReadFile(folder / "2.jpg"), earlier);
@@ -148,10 +157,19 @@ TEST_F(DownloadTest, HostileTitlesStayInsideTheSiteFolder) {
         std::string title;
         std::string folder;  // expected, inside the site folder
     };
+    // The last four are devices on Windows (COM¹ arrives as COM1 in code page 936).
     const Case cases[] = {
-        {"../../x", ".._.._x"},       {"/etc", "_etc"}, {"a/b", "a_b"},
-        {"..\\..\\x", ".._.._x"},     {"..", "_"},      {"Q: what? *really*", "Q_ what_ _really_"},
+        {"../../x", ".._.._x"},
+        {"/etc", "_etc"},
+        {"a/b", "a_b"},
+        {"..\\..\\x", ".._.._x"},
+        {"..", "_"},
+        {"Q: what? *really*", "Q_ what_ _really_"},
         {"trailing. . ", "trailing"},
+        {"CONIN$", "CONIN$_"},
+        {"conout$", "conout$_"},
+        {"CLOCK$", "CLOCK$_"},
+        {"COM\xC2\xB9", "COM1_"},
     };
     int code = 100;
     for (const Case& c : cases) {

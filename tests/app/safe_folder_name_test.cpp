@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "platform/codepage.h"
+#include "platform/files.h"
+
 namespace tavelloq {
 namespace {
 
@@ -47,13 +50,22 @@ TEST(SafeFolderName, ReservedDeviceNamesGetAnUnderscore) {
         {"com9.jpg", "com9_.jpg"},
         {"LPT1", "LPT1_"},
         {"lpt0", "lpt0_"},
-        {"COM\xC2\xB9", "COM\xC2\xB9_"},  // COM¹
+        {"COM\xC2\xB9", "COM\xC2\xB9_"},          // COM¹
+        {"lpt\xC2\xB3.jpg", "lpt\xC2\xB3_.jpg"},  // lpt³
+        {"CONIN$", "CONIN$_"},
+        {"conout$", "conout$_"},
+        {"CONOUT$.txt", "CONOUT$_.txt"},
+        {"Clock$", "Clock$_"},
         {"CON .txt", "CON _.txt"},
         {"CON.", "CON_"},  // the trailing dot goes first
         {"CON ", "CON_"},
         // Not devices:
         {"CONSOLE", "CONSOLE"},
         {"COM10", "COM10"},
+        {"CONIN", "CONIN"},
+        {"CONIN$$", "CONIN$$"},
+        {"CLOCK", "CLOCK"},
+        {"COM\xC2\xB4", "COM\xC2\xB4"},  // COM´: no digit
         {"LPT", "LPT"},
         {"COM", "COM"},
         {"xCON", "xCON"},
@@ -65,6 +77,20 @@ TEST(SafeFolderName, ReservedDeviceNamesGetAnUnderscore) {
     };
     for (const NameCase& c : cases) {
         EXPECT_EQ(SafeFolderName(c.title), c.expected) << "title: " << c.title;
+    }
+}
+
+// The title as the program has it: cut out of the page (UTF-8) in code page 936,
+// where the superscript digits become plain ones, then a file-system name.
+TEST(SafeFolderName, DeviceNamesOfAPageTitleGetAnUnderscore) {
+    const NameCase cases[] = {
+        {"CONIN$", "CONIN$_"},    {"CONOUT$", "CONOUT$_"},  {"CLOCK$", "CLOCK$_"},
+        {"COM\xC2\xB9", "COM1_"}, {"COM\xC2\xB2", "COM2_"}, {"LPT\xC2\xB3", "LPT3_"},
+    };
+    for (const NameCase& c : cases) {
+        const Text title = platform::Utf8ToGbk(c.title);
+        EXPECT_EQ(SafeFolderName(platform::FileSystemName(title)), c.expected)
+            << "title: " << c.title;
     }
 }
 
@@ -82,6 +108,11 @@ TEST(SafeFolderName, CutsLongTitlesAtACharacterBoundary) {
 
     // A cut that ends in dots drops them as well.
     EXPECT_EQ(SafeFolderName(std::string(199, 'a') + "...b"), std::string(199, 'a'));
+
+    // A device name's underscore stays within the limit: the end of the name goes instead.
+    EXPECT_EQ(SafeFolderName("CON." + std::string(300, 'x')), "CON_." + std::string(195, 'x'));
+    EXPECT_EQ(SafeFolderName("nul" + std::string(193, ' ') + ".jpg"),
+              "nul" + std::string(193, ' ') + "_.jp");
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ struct Size {
 // A small JPEG of one colour.
 Bytes MakeJpeg(int width, int height, Rgb colour);
 
+// An image of pseudo-random pixels (the same ones every time) in the toolkit's
+// encoder of `format` ("jpeg", "png", "bmp", "tiff"), so that pixel data is most of
+// the file. Empty when the toolkit has no such encoder.
+Bytes MakeNoiseImage(const char* format, int width, int height);
+
 // What a control shows, read from the toolkit.
 struct ControlSight {
     bool found = false;

@@ -1,40 +1,80 @@
 #include "platform/gui/image_check.h"
 
-#include <QBuffer>
-#include <QByteArray>
+#include <QIODevice>
+#include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QSize>
-#include <cstdint>
+#include <algorithm>
+#include <cstring>
 #include <limits>
-#include <string_view>
 
 #include "platform/gui/avif_header.h"
+#include "platform/gui/image_end.h"
 
 namespace tavelloq::platform::gui {
 namespace {
 
-// Asks the image library: a reader that recognises the format (its own test of the
-// first bytes, which for some formats is only two bytes long) and can then read
-// the header up to the image's size.
-bool ImageLibraryReadsHeader(const Bytes& bytes) {
+// The bytes as a read-only device that notes a read at their end. Qt's readers
+// of streamed formats (JPEG, GIF, ...) end a cut-off image with what they got and
+// report success; that they asked for more than there was tells it, also for the
+// formats the end check (image_end.h) does not know. Opened unbuffered, so that
+// every read of the reader arrives here as it was made.
+class EndWatchingDevice : public QIODevice {
+  public:
+    explicit EndWatchingDevice(const Bytes& bytes) : bytes_(bytes) {}
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return static_cast<qint64>(bytes_.size()); }
+    bool readPastEnd() const { return readPastEnd_; }
+    void forgetReadsPastEnd() { readPastEnd_ = false; }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 at = pos();
+        const qint64 left = size() - at;
+        if (left <= 0) {
+            readPastEnd_ = readPastEnd_ || maxSize > 0;
+            return 0;
+        }
+        const qint64 count = std::min(maxSize, left);
+        std::memcpy(data, bytes_.data() + at, static_cast<size_t>(count));
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    const Bytes& bytes_;
+    bool readPastEnd_ = false;
+};
+
+// The image library reads the whole first frame, and never needed bytes beyond
+// the last one. An image too large to decode safely is judged by its header.
+bool ImageLibraryReadsWholeImage(const Bytes& bytes) {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         return false;
     }
-    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    EndWatchingDevice device(bytes);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) {
         return false;
     }
     if (reader.supportsOption(QImageIOHandler::Size)) {
         const QSize size = reader.size();
-        return size.isValid() && !size.isEmpty();
+        if (!size.isValid() || size.isEmpty()) {
+            return false;
+        }
+        if (static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) >
+            MaxCheckedPixels) {
+            return true;
+        }
     }
-    // A reader that cannot tell the size from the header: decoding is the only test.
-    return !reader.read().isNull();
+    // Telling the format may look past the end of a small file; only the decoding counts.
+    device.forgetReadsPastEnd();
+    const QImage image = reader.read();
+    return !image.isNull() && !device.readPastEnd();
 }
 
 }  // namespace
@@ -43,7 +83,10 @@ bool LooksLikeImage(const Bytes& bytes) {
     if (bytes.empty()) {
         return false;
     }
-    return IsAvifHeader(bytes) || ImageLibraryReadsHeader(bytes);
+    if (IsAvifHeader(bytes)) {
+        return true;
+    }
+    return !EndsBeforeItsImage(bytes) && ImageLibraryReadsWholeImage(bytes);
 }
 
 }  // namespace tavelloq::platform::gui

@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace tavelloq::platform::gui::win32 {
 namespace {
@@ -129,13 +131,38 @@ Bitmap::~Bitmap() {
     }
 }
 
-std::optional<SIZE> ImageHeaderSize(const Bytes& bytes) {
+bool DecodesFirstFrame(const Bytes& bytes, std::uint64_t maxPixels) {
     ComScope com;
     const std::optional<Frame> frame = FirstFrame(bytes, /*limitPixels=*/false);
     if (!frame) {
-        return std::nullopt;
+        return false;
     }
-    return SIZE{static_cast<LONG>(frame->width), static_cast<LONG>(frame->height)};
+    if (static_cast<std::uint64_t>(frame->width) * frame->height > maxPixels) {
+        return true;
+    }
+    // Some decoders read the pixels only when they are asked for them (the BMP
+    // decoder here, for one): a band of rows at a time, so that the check needs
+    // little memory whatever the image's size.
+    ComPtr<IWICFormatConverter> converter;
+    if (FAILED(frame->factory->CreateFormatConverter(&converter)) ||
+        FAILED(converter->Initialize(frame->frame.Get(), GUID_WICPixelFormat32bppPBGRA,
+                                     WICBitmapDitherTypeNone, nullptr, 0.0,
+                                     WICBitmapPaletteTypeCustom))) {
+        return false;
+    }
+    constexpr UINT BandBytes = 1024 * 1024;
+    const UINT stride = frame->width * 4;
+    const UINT bandRows = std::max<UINT>(1, BandBytes / stride);
+    std::vector<BYTE> band(static_cast<size_t>(stride) * bandRows);
+    for (UINT top = 0; top < frame->height; top += bandRows) {
+        const UINT rows = std::min(bandRows, frame->height - top);
+        const WICRect rect{0, static_cast<INT>(top), static_cast<INT>(frame->width),
+                           static_cast<INT>(rows)};
+        if (FAILED(converter->CopyPixels(&rect, stride, stride * rows, band.data()))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 Bitmap DecodeToFit(const Bytes& bytes, SIZE area, COLORREF background) {

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <optional>
+#include <cstdint>
 
 #include "platform/text_types.h"
 
@@ -30,9 +30,10 @@ class Bitmap {
     SIZE size_{0, 0};
 };
 
-// The pixel size of the image the bytes hold, read from its header (its pixels are
-// not decoded); nothing when no decoder of the system takes them. Any thread.
-std::optional<SIZE> ImageHeaderSize(const Bytes& bytes);
+// Whether a decoder of the system takes the bytes and decodes every pixel of
+// their first frame (an image of more than `maxPixels` pixels only has its
+// header read). Any thread.
+bool DecodesFirstFrame(const Bytes& bytes, std::uint64_t maxPixels);
 
 // The image, scaled down to fit in `area` with its aspect kept (never scaled up)
 // and laid over `background` where it is transparent. An empty bitmap when the
