@@ -60,6 +60,9 @@ class GetRun {
                GalleryTotals* totals);
     // Waits until the site may be asked again; false when interrupted meanwhile.
     bool WaitForTurn();
+    // The output folder and its site folder, made when the first gallery has loaded
+    // (so that input that names no gallery leaves no trace).
+    bool PrepareOutputFolder();
     // After a failed attempt: the next one waits `pause`, or what the site asked.
     double PauseBeforeRetry(int attempt, std::optional<int> retryAfter);
 
@@ -71,7 +74,23 @@ class GetRun {
     Clock::time_point nextRequest_ = Clock::now();
     RunTotals totals_;
     bool writeFailed_ = false;
+    bool outputReady_ = false;
 };
+
+bool GetRun::PrepareOutputFolder() {
+    if (!platform::CreateFolder(options_.outputFolder)) {
+        reporter_.Error("cannot create the output folder " + options_.outputFolder +
+                        " (its parent folder must exist and be writable)");
+        return false;
+    }
+    if (!platform::CreateFolder(SiteFolderIn(options_.outputFolder))) {
+        reporter_.Error("cannot write into the output folder " + options_.outputFolder +
+                        ": check its permissions or choose another with -o");
+        return false;
+    }
+    outputReady_ = true;
+    return true;
+}
 
 bool GetRun::WaitForTurn() {
     for (;;) {
@@ -237,6 +256,10 @@ bool GetRun::RunGallery(const std::string& input) {
         return true;
     }
 
+    if (!outputReady_ && !PrepareOutputFolder()) {
+        writeFailed_ = true;
+        return false;
+    }
     // A gallery without a title gets a folder named by its code, so that two
     // such galleries never share one (and take each other's files for their own).
     info.folder = GalleryFolderIn(options_.outputFolder,
@@ -337,20 +360,6 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
     }
 
     Reporter reporter(ModeOf(options, console), console);
-    if (!options.list) {
-        // The folders first: a folder that cannot be written is known before the site is asked.
-        if (!platform::CreateFolder(options.outputFolder)) {
-            reporter.Error("cannot create the output folder " + options.outputFolder +
-                           " (its parent folder must exist and be writable)");
-            return ExitNotLoaded;
-        }
-        if (!platform::CreateFolder(SiteFolderIn(options.outputFolder))) {
-            reporter.Error("cannot write into the output folder " + options.outputFolder +
-                           ": check its permissions or choose another with -o");
-            return ExitNotLoaded;
-        }
-    }
-
     GetRun run(options,
                {.pageBase = platform::Utf8ToGbk(pageBase), .imageBase = platform::Utf8ToGbk(imageBase)},
                console, reporter);

@@ -1,5 +1,6 @@
 #include "get/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -44,6 +45,17 @@ std::string FitColumns(const std::string& text, int columns) {
         at += length;
     }
     return text;
+}
+
+int ColumnWidth(const std::string& text) {
+    int width = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        width += length >= 3 ? 2 : 1;
+        at += length;
+    }
+    return width;
 }
 
 std::string Duration(double seconds) {
@@ -229,8 +241,8 @@ void Reporter::Retrying(const GalleryInfo& gallery, int number, const std::strin
 
 void Reporter::DrawProgress(const GalleryInfo& gallery) {
     const std::size_t pages = gallery.pageAddresses.size();
-    std::string text = Named(gallery) + ": " + std::to_string(pagesDone_) + "/" +
-                       std::to_string(pages) + " pages, " + ByteSize(current_.bytes);
+    std::string text = ": " + std::to_string(pagesDone_) + "/" + std::to_string(pages) +
+                       " pages, " + ByteSize(current_.bytes);
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     if (elapsed > 0.5 && current_.bytes > 0) {
@@ -243,7 +255,13 @@ void Reporter::DrawProgress(const GalleryInfo& gallery) {
     if (!current_.failed.empty()) {
         text += ", " + std::to_string(current_.failed.size()) + " failed";
     }
-    text = FitColumns(text, console_.errorColumns - 1);
+    // On a narrow terminal the title gives way first, the numbers last.
+    if (console_.errorColumns > 0) {
+        const int room = std::max(console_.errorColumns - 1 - ColumnWidth(text), 8);
+        text = FitColumns(FitColumns(Named(gallery), room) + text, console_.errorColumns - 1);
+    } else {
+        text = Named(gallery) + text;
+    }
     const std::size_t width = CharacterCount(text);
     // Spaces over what is left of a longer line before (no escape codes: not every
     // console reads them).
