@@ -10,9 +10,11 @@
 #include "gallery/gallery_page.h"
 #include "get/failure_reason.h"
 #include "get/get_options.h"
+#include "get/image_writer.h"
 #include "get/report.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/gui/image_check.h"
 #include "platform/http_transfer.h"
 
 namespace tavelloq::get {
@@ -63,6 +65,9 @@ class GetRun {
     // The output folder and its site folder, made when the first gallery has loaded
     // (so that input that names no gallery leaves no trace).
     bool PrepareOutputFolder();
+    // Reports the writes that have ended (with `wait`, all of them); false when
+    // one could not be written.
+    bool ReportWrites(const GalleryInfo& info, GalleryTotals* totals, bool wait);
     // After a failed attempt: the next one waits `pause`, or what the site asked.
     double PauseBeforeRetry(int attempt, std::optional<int> retryAfter);
 
@@ -75,7 +80,30 @@ class GetRun {
     RunTotals totals_;
     bool writeFailed_ = false;
     bool outputReady_ = false;
+    std::unique_ptr<ImageWriter> writer_;
 };
+
+bool GetRun::ReportWrites(const GalleryInfo& info, GalleryTotals* totals, bool wait) {
+    bool allWritten = true;
+    for (ImageWriter::Written& written : writer_->Take(wait)) {
+        if (!written.ok) {
+            if (allWritten) {
+                reporter_.Error("cannot write " + written.path +
+                                ": check that the folder is writable and has room");
+            }
+            allWritten = false;
+            continue;
+        }
+        ++totals->saved;
+        totals->bytes += written.bytes;
+        reporter_.Page(info, {.number = written.number,
+                              .outcome = PageOutcome::Saved,
+                              .file = std::move(written.path),
+                              .bytes = written.bytes,
+                              .attempts = written.attempts});
+    }
+    return allWritten;
+}
 
 bool GetRun::PrepareOutputFolder() {
     if (!platform::CreateFolder(options_.outputFolder)) {
@@ -89,6 +117,7 @@ bool GetRun::PrepareOutputFolder() {
         return false;
     }
     outputReady_ = true;
+    writer_ = std::make_unique<ImageWriter>();
     return true;
 }
 
@@ -160,6 +189,10 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
     PageReport report{.number = number};
     if (!options_.overwrite) {
         if (const auto existing = ExistingPageImage(info.folder, number)) {
+            // The pages before it first, so that every report comes in page order.
+            if (!ReportWrites(info, totals, true)) {
+                return RowEnd::WriteFailed;
+            }
             report.outcome = PageOutcome::Skipped;
             report.file = *existing;
             ++totals->skipped;
@@ -189,42 +222,33 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
             if (imageUrl == hosts_.imageBase + "/") {
                 failure = Failure{"no image on the page", true};
             } else {
-                const ImageAnswer image = RequestGalleryImage(hosts_, imageUrl);
+                ImageAnswer image = RequestGalleryImage(hosts_, imageUrl);
                 failure = ImageFailure(image);
                 retryAfter = image.retryAfterSeconds;
+                if (!failure && !platform::gui::LooksLikeImage(image.body)) {
+                    // An error page, or text that begins like an image, never replaces a file.
+                    failure = NotAnImage();
+                }
                 if (!failure) {
                     const std::string_view extension =
                         options_.jpgNames ? "jpg" : ImageFileExtension(image.body);
-                    const std::string path =
-                        platform::JoinPath(info.folder, PageFileName(number, extension));
-                    switch (SaveImageFile(path, image.body)) {
-                        case SaveOutcome::Saved:
-                            report.file = path;
-                            report.bytes = image.body.size();
-                            break;
-                        case SaveOutcome::NotAnImage:
-                            failure = NotAnImage();
-                            break;
-                        case SaveOutcome::WriteFailed:
-                            reporter_.Error("cannot write " + path +
-                                            ": check that the folder is writable and has room");
-                            return RowEnd::WriteFailed;
-                    }
+                    writer_->Write(number,
+                                   platform::JoinPath(info.folder, PageFileName(number, extension)),
+                                   std::move(image.body), attempt);
                 }
             }
         }
         nextRequest_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(pace_);
         if (!failure) {
-            report.outcome = PageOutcome::Saved;
-            ++totals->saved;
-            totals->bytes += report.bytes;
-            reporter_.Page(info, report);
-            return RowEnd::Done;
+            return RowEnd::Done;  // reported once written
         }
         if (failure->interrupted || Interrupted()) {
             return RowEnd::Interrupted;
         }
         if (!failure->retryable || attempt > options_.retries) {
+            if (!ReportWrites(info, totals, true)) {
+                return RowEnd::WriteFailed;
+            }
             report.outcome = PageOutcome::Failed;
             report.reason = failure->reason;
             totals->failed.push_back({number, failure->reason});
@@ -279,9 +303,16 @@ bool GetRun::RunGallery(const std::string& input) {
             break;
         }
         end = Row(info, gallery, number, &totals);
+        if (end == RowEnd::Done && !ReportWrites(info, &totals, false)) {
+            end = RowEnd::WriteFailed;
+        }
         if (end != RowEnd::Done) {
             break;
         }
+    }
+    // Whatever ended the gallery, the images under way are written whole first.
+    if (!ReportWrites(info, &totals, true)) {
+        end = RowEnd::WriteFailed;
     }
     totals_.saved += totals.saved;
     totals_.skipped += totals.skipped;
