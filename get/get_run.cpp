@@ -92,6 +92,11 @@ bool GetRun::ReportWrites(const GalleryInfo& info, GalleryTotals* totals, bool w
                                 ": check that the folder is writable and has room");
             }
             allWritten = false;
+            totals->failed.push_back({written.number, "could not be written"});
+            reporter_.Page(info, {.number = written.number,
+                                  .outcome = PageOutcome::Failed,
+                                  .reason = "could not be written",
+                                  .attempts = written.attempts});
             continue;
         }
         ++totals->saved;

@@ -268,6 +268,19 @@ TEST_F(GetTest, AFileThatIsNoImageIsFetchedAgain) {
     EXPECT_EQ(ReadFile(GalleryFolder("broken") / "1.jpg"), site_.ImageOf("13", 1));
 }
 
+TEST_F(GetTest, AFileThatCannotBeWrittenEndsTheRunWithTwo) {
+    site_.AddGallery("14", "blocked", 4);
+    // A folder where page 2's file should go: its write fails however the run goes.
+    fs::create_directories(GalleryFolder("blocked") / "2.jpg");
+    const GetResult result = Run({"14", "14"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_THAT(result.error, HasSubstr("tavelloq-get: cannot write " +
+                                        Utf8Of(GalleryFolder("blocked") / "2.jpg")));
+    EXPECT_THAT(result.error, HasSubstr("failed pages: 2 (could not be written)"));
+    EXPECT_LE(site_.ImageRequests().size(), 4u) << "the run ends there, the second gallery too";
+    EXPECT_EQ(ReadFile(GalleryFolder("blocked") / "1.jpg"), site_.ImageOf("14", 1));
+}
+
 TEST_F(GetTest, ProgressOnATerminalIsOneLineRedrawnInPlace) {
     terminal_ = true;
     columns_ = 50;
