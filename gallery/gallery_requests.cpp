@@ -30,7 +30,8 @@ ImageAnswer RequestGalleryImage(const SiteHosts& hosts, std::string_view address
     Text responseHeaders;
     ImageAnswer answer;
     answer.body = FetchViaWinInet(
-        address, {.headers = &headers, .responseHeaders = &responseHeaders, .failure = &answer.failure});
+        address,
+        {.headers = &headers, .responseHeaders = &responseHeaders, .failure = &answer.failure});
     answer.status = StatusOfResponseHead(responseHeaders);
     answer.retryAfterSeconds = RetryAfterSeconds(responseHeaders);
     return answer;

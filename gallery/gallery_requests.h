@@ -18,15 +18,15 @@ struct SiteHosts {
 };
 
 struct PageAnswer {
-    Text page = {};       // the body as program text (from UTF-8, up to the first NUL byte)
+    Text page = {};  // the body as program text (from UTF-8, up to the first NUL byte)
     int status = 0;  // the HTTP status; 0 when no response came
     platform::FailureReason failure = platform::FailureReason::None;
     std::optional<int> retryAfterSeconds = {};  // the response's Retry-After, in seconds
 };
 
 struct ImageAnswer {
-    Bytes body = {};      // whatever was sent, whole; empty after a failed transfer
-    int status = 0;  // the HTTP status; 0 when no response came
+    Bytes body = {};  // whatever was sent, whole; empty after a failed transfer
+    int status = 0;   // the HTTP status; 0 when no response came
     platform::FailureReason failure = platform::FailureReason::None;
     std::optional<int> retryAfterSeconds = {};
 };

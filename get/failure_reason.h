@@ -10,8 +10,8 @@
 namespace tavelloq::get {
 
 struct Failure {
-    std::string reason = {};      // "not found (HTTP 404)", "time-out", "cut off", ...
-    bool retryable = false;  // a later request may succeed
+    std::string reason = {};  // "not found (HTTP 404)", "time-out", "cut off", ...
+    bool retryable = false;   // a later request may succeed
     bool interrupted = false;
 };
 

@@ -26,8 +26,7 @@ std::string LowerAscii(std::string_view text) {
 
 bool ParseCount(std::string_view text, int* value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
-    return error == std::errc() && end == text.data() + text.size() && *value >= 0 &&
-           *value <= 100;
+    return error == std::errc() && end == text.data() + text.size() && *value >= 0 && *value <= 100;
 }
 
 bool ParseSeconds(const std::string& text, double* value) {
@@ -86,31 +85,36 @@ ParsedArguments ParseGetArguments(const std::vector<std::string>& arguments) {
         std::function<void(const std::string&)> apply;
     };
     const ValueOption valueOptions[] = {
-        {"output", 'o', [&](const std::string& value) {
+        {"output", 'o',
+         [&](const std::string& value) {
              if (value.empty()) {
                  fail("--output needs a folder");
              }
              options.outputFolder = value;
          }},
-        {"retries", '\0', [&](const std::string& value) {
+        {"retries", '\0',
+         [&](const std::string& value) {
              if (!ParseCount(value, &options.retries)) {
                  fail("--retries takes a whole number from 0 to 100, not \"" + value + "\"");
              }
          }},
-        {"pace", '\0', [&](const std::string& value) {
+        {"pace", '\0',
+         [&](const std::string& value) {
              if (!ParseSeconds(value, &options.paceSeconds)) {
                  fail("--pace takes seconds from 0 to 3600 (such as 1 or 0.5), not \"" + value +
                       "\"");
              }
          }},
-        {"page-base", '\0', [&](const std::string& value) {
+        {"page-base", '\0',
+         [&](const std::string& value) {
              std::string why;
              options.pageBase = CheckedSiteBase(value, &why);
              if (!options.pageBase) {
                  fail("--page-base \"" + value + "\" " + why);
              }
          }},
-        {"image-base", '\0', [&](const std::string& value) {
+        {"image-base", '\0',
+         [&](const std::string& value) {
              std::string why;
              options.imageBase = CheckedSiteBase(value, &why);
              if (!options.imageBase) {
@@ -143,7 +147,8 @@ ParsedArguments ParseGetArguments(const std::vector<std::string>& arguments) {
         }
         if (argument.rfind("--", 0) == 0) {
             const std::size_t equals = argument.find('=');
-            const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            const std::string name =
+                argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
             bool known = false;
             for (const ValueOption& option : valueOptions) {
                 if (option.name != name) {

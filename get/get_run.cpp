@@ -32,8 +32,8 @@ constexpr double MaxRetryPause = 60;
 constexpr int MaxRetryAfter = 300;
 
 std::string WhyNotAnInput(const std::string& pageBase) {
-    return "not a gallery code or a page address of " + pageBase +
-           " (such as 3186 or " + pageBase + "/item/3186.html)";
+    return "not a gallery code or a page address of " + pageBase + " (such as 3186 or " + pageBase +
+           "/item/3186.html)";
 }
 
 // One run of the command: its options, its hosts and where it has got to.
@@ -58,8 +58,7 @@ class GetRun {
     enum class RowEnd { Done, Interrupted, WriteFailed };
 
     std::optional<GalleryLoad> Load(const std::string& input);
-    RowEnd Row(const GalleryInfo& info, const Gallery& gallery, int number,
-               GalleryTotals* totals);
+    RowEnd Row(const GalleryInfo& info, const Gallery& gallery, int number, GalleryTotals* totals);
     // Waits until the site may be asked again; false when interrupted meanwhile.
     bool WaitForTurn();
     // The output folder and its site folder, made when the first gallery has loaded
@@ -135,8 +134,8 @@ bool GetRun::WaitForTurn() {
         if (now >= nextRequest_) {
             return true;
         }
-        std::this_thread::sleep_for(std::min<Clock::duration>(
-            nextRequest_ - now, std::chrono::milliseconds(50)));
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(nextRequest_ - now, std::chrono::milliseconds(50)));
     }
 }
 
@@ -145,8 +144,8 @@ double GetRun::PauseBeforeRetry(int attempt, std::optional<int> retryAfter) {
         retryAfter ? std::min(*retryAfter, MaxRetryAfter)
                    : std::min(RetryPause * static_cast<double>(1 << std::min(attempt - 1, 20)),
                               MaxRetryPause);
-    nextRequest_ = std::max(nextRequest_, Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                             Seconds(pause)));
+    nextRequest_ = std::max(
+        nextRequest_, Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(pause)));
     return pause;
 }
 
@@ -173,11 +172,10 @@ std::optional<GalleryLoad> GetRun::Load(const std::string& input) {
         }
         if (!failure->retryable || attempt > options_.retries) {
             const bool missing = load.answer.status == 404 || load.answer.status == 410;
-            reporter_.GalleryNotLoaded(input, missing ? "gallery " + platform::GbkToUtf8(code) +
-                                                            " not found (HTTP " +
-                                                            std::to_string(load.answer.status) +
-                                                            ")"
-                                                      : "its first page failed: " + failure->reason);
+            reporter_.GalleryNotLoaded(
+                input, missing ? "gallery " + platform::GbkToUtf8(code) + " not found (HTTP " +
+                                     std::to_string(load.answer.status) + ")"
+                               : "its first page failed: " + failure->reason);
             ++totals_.notLoaded;
             return std::nullopt;
         }
@@ -396,11 +394,13 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
     }
 
     Reporter reporter(ModeOf(options, console), console);
-    GetRun run(options,
-               {.pageBase = platform::Utf8ToGbk(pageBase), .imageBase = platform::Utf8ToGbk(imageBase)},
-               console, reporter);
+    GetRun run(
+        options,
+        {.pageBase = platform::Utf8ToGbk(pageBase), .imageBase = platform::Utf8ToGbk(imageBase)},
+        console, reporter);
     // An interrupt ends a request under way within a moment, not when it is done.
-    const platform::ScopedRequestWaitHook stopOnInterrupt([&console] { return !console.interrupted(); });
+    const platform::ScopedRequestWaitHook stopOnInterrupt(
+        [&console] { return !console.interrupted(); });
     for (const std::string& input : options.galleries) {
         if (run.Interrupted() || !run.RunGallery(input)) {
             break;

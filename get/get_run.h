@@ -20,14 +20,14 @@ enum ExitCode {
 struct GetConsole {
     std::function<bool(std::string_view)> writeOutput;  // UTF-8 to standard output
     std::function<bool(std::string_view)> writeError;   // UTF-8 to standard error
-    bool errorIsTerminal = false;  // progress is redrawn in place on a terminal
-    int errorColumns = 0;          // its width; 0: unknown
+    bool errorIsTerminal = false;                     // progress is redrawn in place on a terminal
+    int errorColumns = 0;                             // its width; 0: unknown
     std::function<bool(std::string*)> readInputLine;  // standard input, one line
     std::function<bool()> interrupted;
 };
 
 struct GetDefaults {
-    std::string pageBase;   // the build's site settings
+    std::string pageBase;  // the build's site settings
     std::string imageBase;
     std::string version;
 };

@@ -24,10 +24,8 @@ ImageWriter::~ImageWriter() {
 
 void ImageWriter::Write(int number, std::string path, Bytes image, int attempts) {
     auto job = std::make_shared<Job>();
-    job->result = {.number = number,
-                   .path = std::move(path),
-                   .bytes = image.size(),
-                   .attempts = attempts};
+    job->result = {
+        .number = number, .path = std::move(path), .bytes = image.size(), .attempts = attempts};
     job->image = std::move(image);
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] {

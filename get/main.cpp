@@ -12,8 +12,10 @@ int main(int argc, char* argv[]) {
 
     console::WatchInterrupts();
     const get::GetConsole io{
-        .writeOutput = [](std::string_view text) { return console::Write(console::Stream::Output, text); },
-        .writeError = [](std::string_view text) { return console::Write(console::Stream::Error, text); },
+        .writeOutput =
+            [](std::string_view text) { return console::Write(console::Stream::Output, text); },
+        .writeError =
+            [](std::string_view text) { return console::Write(console::Stream::Error, text); },
         .errorIsTerminal = console::IsTerminal(console::Stream::Error),
         .errorColumns = console::TerminalColumns(console::Stream::Error),
         .readInputLine = [](std::string* line) { return console::ReadInputLine(line); },

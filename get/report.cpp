@@ -130,8 +130,8 @@ void Reporter::GalleryListed(const GalleryInfo& gallery) {
              ",\"images\":" + std::to_string(gallery.imageCount) + ",\"pages\":[" + pages + "]}");
         return;
     }
-    std::string text = "title: " + gallery.title + "\nimages: " +
-                       std::to_string(gallery.imageCount) + "\n";
+    std::string text =
+        "title: " + gallery.title + "\nimages: " + std::to_string(gallery.imageCount) + "\n";
     for (const std::string& address : gallery.pageAddresses) {
         text += address + "\n";
     }
@@ -145,9 +145,9 @@ void Reporter::GalleryStarted(const GalleryInfo& gallery) {
     started_ = std::chrono::steady_clock::now();
     switch (mode_) {
         case ReportMode::Json:
-            Json("{\"event\":\"gallery\",\"input\":" + JsonString(gallery.input) +
-                 ",\"code\":" + JsonString(gallery.code) + ",\"title\":" +
-                 JsonString(gallery.title) + ",\"images\":" + std::to_string(gallery.imageCount) +
+            Json("{\"event\":\"gallery\",\"input\":" + JsonString(gallery.input) + ",\"code\":" +
+                 JsonString(gallery.code) + ",\"title\":" + JsonString(gallery.title) +
+                 ",\"images\":" + std::to_string(gallery.imageCount) +
                  ",\"pages\":" + std::to_string(gallery.pageAddresses.size()) +
                  ",\"folder\":" + JsonString(gallery.folder) + "}");
             break;
@@ -155,8 +155,8 @@ void Reporter::GalleryStarted(const GalleryInfo& gallery) {
             DrawProgress(gallery);
             break;
         case ReportMode::Lines:
-            Line(Named(gallery) + ": " + Quantity(static_cast<int>(gallery.pageAddresses.size()),
-                                                  "page", "pages") +
+            Line(Named(gallery) + ": " +
+                 Quantity(static_cast<int>(gallery.pageAddresses.size()), "page", "pages") +
                  " into " + gallery.folder);
             break;
         case ReportMode::Quiet:
@@ -188,8 +188,8 @@ void Reporter::Page(const GalleryInfo& gallery, const PageReport& page) {
             current_.failed.push_back({page.number, page.reason});
             break;
     }
-    const std::string of = std::to_string(page.number) + "/" +
-                           std::to_string(gallery.pageAddresses.size());
+    const std::string of =
+        std::to_string(page.number) + "/" + std::to_string(gallery.pageAddresses.size());
     switch (mode_) {
         case ReportMode::Json: {
             std::string object = "{\"event\":\"page\",\"code\":" + JsonString(gallery.code) +
@@ -307,8 +307,8 @@ void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& tot
         text += std::to_string(totals.saved) + " saved (" + ByteSize(totals.bytes) + "), " +
                 std::to_string(totals.skipped) + " already there, " +
                 std::to_string(totals.failed.size()) + " failed";
-        const int left = pages - totals.saved - totals.skipped -
-                         static_cast<int>(totals.failed.size());
+        const int left =
+            pages - totals.saved - totals.skipped - static_cast<int>(totals.failed.size());
         if (interrupted && left > 0) {
             text += ", " + std::to_string(left) + " not done (interrupted)";
         }
@@ -322,12 +322,10 @@ void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& tot
 void Reporter::RunEnded(const RunTotals& totals, bool interrupted, int exitCode) {
     if (mode_ == ReportMode::Json) {
         Json("{\"event\":\"total\",\"galleries\":" + std::to_string(totals.galleries) +
-             ",\"not-loaded\":" + std::to_string(totals.notLoaded) +
-             ",\"saved\":" + std::to_string(totals.saved) +
-             ",\"skipped\":" + std::to_string(totals.skipped) +
-             ",\"failed\":" + std::to_string(totals.failed) +
-             ",\"interrupted\":" + (interrupted ? "true" : "false") +
-             ",\"exit\":" + std::to_string(exitCode) + "}");
+             ",\"not-loaded\":" + std::to_string(totals.notLoaded) + ",\"saved\":" +
+             std::to_string(totals.saved) + ",\"skipped\":" + std::to_string(totals.skipped) +
+             ",\"failed\":" + std::to_string(totals.failed) + ",\"interrupted\":" +
+             (interrupted ? "true" : "false") + ",\"exit\":" + std::to_string(exitCode) + "}");
         return;
     }
     EndProgressLine();

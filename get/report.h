@@ -29,9 +29,9 @@ enum class PageOutcome { Saved, Skipped, Failed };
 struct PageReport {
     int number = 0;
     PageOutcome outcome = PageOutcome::Saved;
-    std::string file = {};         // saved or found (empty for a failed page)
+    std::string file = {};    // saved or found (empty for a failed page)
     std::uint64_t bytes = 0;  // saved
-    std::string reason = {};       // failed
+    std::string reason = {};  // failed
     int attempts = 0;         // requests of the page made (0 for a skipped one)
 };
 

@@ -56,11 +56,11 @@ std::string PageHtml(const std::string& imageBase, const std::string& code, int 
 }
 
 // A gallery `code` of `count` pages with images of `bytes` bytes on the two servers.
-void AddGallery(LoopbackServer& pages, LoopbackServer& images, const std::string& code,
-                int count, std::size_t bytes) {
+void AddGallery(LoopbackServer& pages, LoopbackServer& images, const std::string& code, int count,
+                std::size_t bytes) {
     for (int page = 1; page <= count; ++page) {
-        const std::string path =
-            page == 1 ? "/item/" + code + ".html" : "/item/" + code + "_" + std::to_string(page) + ".html";
+        const std::string path = page == 1 ? "/item/" + code + ".html"
+                                           : "/item/" + code + "_" + std::to_string(page) + ".html";
         pages.Route(path, Reply(Response(200, PageHtml(images.Origin(), code, page, count),
                                          {"Content-Type: text/html; charset=utf-8"})));
         std::string image = SmallPng;
@@ -132,8 +132,17 @@ void PrintTable(const char* title, const Side& ours, const Side& peer, double pe
 std::vector<std::string> GetArguments(const LoopbackServer& pages, const LoopbackServer& images,
                                       const fs::path& output, const std::string& code,
                                       const std::string& pace) {
-    return {TAVELLOQ_GET_PROGRAM, "--page-base", pages.Origin(), "--image-base", images.Origin(),
-            "-o", output.string(), "--pace", pace, "-q", code};
+    return {TAVELLOQ_GET_PROGRAM,
+            "--page-base",
+            pages.Origin(),
+            "--image-base",
+            images.Origin(),
+            "-o",
+            output.string(),
+            "--pace",
+            pace,
+            "-q",
+            code};
 }
 
 }  // namespace
@@ -170,7 +179,8 @@ int main(int argc, char* argv[]) {
     LoopbackServer images;
     AddGallery(pages, images, "1", imageCount, static_cast<std::size_t>(megabytes) << 20);
     AddGallery(pages, images, "2", pacePages, 100 * 1024);
-    const fs::path work = fs::temp_directory_path() / ("tavelloq-get-bench-" + std::to_string(getpid()));
+    const fs::path work =
+        fs::temp_directory_path() / ("tavelloq-get-bench-" + std::to_string(getpid()));
 
     if (only.find("images") != std::string::npos) {
         Side ours{"tavelloq-get --pace 0", {}};

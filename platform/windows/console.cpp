@@ -1,7 +1,7 @@
 #include "platform/console.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -86,7 +86,8 @@ bool Write(Stream stream, std::string_view text) {
         std::size_t done = 0;
         while (done < units.size()) {
             DWORD written = 0;
-            const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(units.size() - done, 8192));
+            const DWORD piece =
+                static_cast<DWORD>(std::min<std::size_t>(units.size() - done, 8192));
             if (!WriteConsoleW(handle, units.data() + done, piece, &written, nullptr) ||
                 written == 0) {
                 return false;

@@ -47,7 +47,8 @@ bool ReadWholeFile(const std::string& path, std::uint64_t maxBytes, Bytes* bytes
     bytes->resize(static_cast<std::size_t>(size.QuadPart));
     std::size_t done = 0;
     while (done < bytes->size()) {
-        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes->size() - done, 1u << 30));
+        const DWORD wanted =
+            static_cast<DWORD>(std::min<std::size_t>(bytes->size() - done, 1u << 30));
         DWORD count = 0;
         if (!ReadFile(file.get(), bytes->data() + done, wanted, &count, nullptr) || count == 0) {
             break;

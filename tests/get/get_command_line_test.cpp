@@ -54,13 +54,15 @@ TEST_F(GetTest, AGalleryThatDoesNotLoadIsNamedAndTheOthersAreStillSaved) {
     EXPECT_THAT(result.error, HasSubstr("tavelloq-get: 2: gallery 2 not found (HTTP 404)"));
     EXPECT_THAT(result.error, HasSubstr("all: 2 galleries, 2 saved, 0 already there, 0 failed, "
                                         "1 gallery not loaded"));
-    EXPECT_EQ(AllFiles(), (std::set<std::string>{"out/Murevo/first/1.jpg", "out/Murevo/third/1.jpg"}));
+    EXPECT_EQ(AllFiles(),
+              (std::set<std::string>{"out/Murevo/first/1.jpg", "out/Murevo/third/1.jpg"}));
 }
 
 TEST_F(GetTest, AnOutputFolderThatCannotBeWrittenEndsTheRunBeforeAnyImage) {
     site_.AddGallery("3186", "ok", 2);
     std::ofstream(root_ / "a-file") << "not a folder";
-    for (const fs::path& output : {root_ / "a-file", root_ / "a-file" / "below", root_ / "no" / "such"}) {
+    for (const fs::path& output :
+         {root_ / "a-file", root_ / "a-file" / "below", root_ / "no" / "such"}) {
         const GetResult result = RunExactly({"-o", Utf8Of(output), "--pace", "0", "3186"});
         EXPECT_EQ(result.exitCode, 2) << Utf8Of(output);
         EXPECT_THAT(result.error, HasSubstr("cannot create the output folder " + Utf8Of(output)));
@@ -84,19 +86,20 @@ TEST_F(GetTest, ListPrintsTitleCountAndPagesOfEachGalleryFromStandardInput) {
     EXPECT_FALSE(fs::exists(Output())) << "--list writes nothing";
 
     const GetResult json = Run({"--list", "--json", "42"});
-    EXPECT_EQ(json.output, "{\"event\":\"gallery\",\"input\":\"42\",\"code\":\"42\",\"title\":"
-                           "\"山间小径\",\"images\":2,\"pages\":[\"" +
-                               base + "42.html\",\"" + base + "42_2.html\"]}\n"
-                               "{\"event\":\"total\",\"galleries\":1,\"not-loaded\":0,\"saved\":0,"
-                               "\"skipped\":0,\"failed\":0,\"interrupted\":false,\"exit\":0}\n");
+    EXPECT_EQ(json.output,
+              "{\"event\":\"gallery\",\"input\":\"42\",\"code\":\"42\",\"title\":"
+              "\"山间小径\",\"images\":2,\"pages\":[\"" +
+                  base + "42.html\",\"" + base +
+                  "42_2.html\"]}\n"
+                  "{\"event\":\"total\",\"galleries\":1,\"not-loaded\":0,\"saved\":0,"
+                  "\"skipped\":0,\"failed\":0,\"interrupted\":false,\"exit\":0}\n");
 }
 
 TEST_F(GetTest, AnotherSiteIsGivenByItsHostsWithoutARebuild) {
     GallerySite other;
     other.AddGallery("5", "elsewhere", 2);
-    const GetResult result =
-        Run({"--page-base", other.PageBase() + "/", "--image-base", other.ImageBase(),
-             other.PageBase() + "/item/5.html"});
+    const GetResult result = Run({"--page-base", other.PageBase() + "/", "--image-base",
+                                  other.ImageBase(), other.PageBase() + "/item/5.html"});
     EXPECT_EQ(result.exitCode, 0) << result.error;
     EXPECT_EQ(ReadFile(GalleryFolder("elsewhere") / "2.jpg"), other.ImageOf("5", 2));
     EXPECT_EQ(site_.PageRequests().size(), 0u);

@@ -11,11 +11,11 @@
 namespace tavelloq::test {
 namespace {
 
+using test_support::Exchange;
+using test_support::Response;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using test_support::Exchange;
-using test_support::Response;
 using namespace std::chrono_literals;
 
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -144,8 +144,9 @@ TEST_F(GetTest, AnInterruptStopsAtOnceAndTheNextRunFetchesOnlyWhatWasMissing) {
     EXPECT_EQ(first.exitCode, 130);
     EXPECT_THAT(first.error, HasSubstr("3 saved"));
     EXPECT_THAT(first.error, HasSubstr("3 not done (interrupted)"));
-    EXPECT_EQ(AllFiles(), (std::set<std::string>{"out/Murevo/resume/1.jpg", "out/Murevo/resume/2.jpg",
-                                                 "out/Murevo/resume/3.jpg"}));
+    EXPECT_EQ(AllFiles(),
+              (std::set<std::string>{"out/Murevo/resume/1.jpg", "out/Murevo/resume/2.jpg",
+                                     "out/Murevo/resume/3.jpg"}));
 
     interrupted_ = false;
     site_.AddGallery("55", "resume", 6);  // page 4 answers again
@@ -204,10 +205,10 @@ TEST_P(GetRetryTest, AsksAgainWithGrowingPausesOrAsTheSiteSays) {
     const RetryCase& c = GetParam();
     site_.AddGallery("9", "retry", 1);
     const auto arrivals = std::make_shared<Arrivals>();
-    site_.images.Route(site_.ImagePath("9", 1),
-                       FailingFirst(c.failures, c.failure,
-                                    Response(200, site_.ImageOf("9", 1), {"Content-Type: image/jpeg"}),
-                                    arrivals));
+    site_.images.Route(
+        site_.ImagePath("9", 1),
+        FailingFirst(c.failures, c.failure,
+                     Response(200, site_.ImageOf("9", 1), {"Content-Type: image/jpeg"}), arrivals));
     std::vector<std::string> arguments = c.options;
     arguments.push_back("9");
     const GetResult result = Run(arguments);
@@ -225,8 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GetRetryTest,
     ::testing::Values(
         RetryCase{"fails twice, then answers", 2, Response(500, "busy"), {}, 0, 3, {950ms, 1950ms}},
-        RetryCase{"429 with Retry-After", 1,
-                  Response(429, "slow down", {"Retry-After: 2"}), {}, 0, 2, {1950ms}},
+        RetryCase{"429 with Retry-After",
+                  1,
+                  Response(429, "slow down", {"Retry-After: 2"}),
+                  {},
+                  0,
+                  2,
+                  {1950ms}},
         RetryCase{"503 past the retries", 5, Response(503, "down"), {"--retries", "1"}, 1, 2, {}},
         RetryCase{"no retries", 1, Response(500, "busy"), {"--retries", "0"}, 1, 1, {}}),
     [](const auto& testCase) {
@@ -247,16 +253,18 @@ TEST_F(GetTest, FilesAreNamedByTheirImageTypeAndAWindowFileCountsAsThere) {
 
     const GetResult result = Run({"12"});
     EXPECT_EQ(result.exitCode, 0) << result.error;
-    EXPECT_EQ(AllFiles(), (std::set<std::string>{"out/Murevo/types/1.jpg", "out/Murevo/types/2.png",
-                                                 "out/Murevo/types/3.gif", "out/Murevo/types/4.jpg"}));
+    EXPECT_EQ(AllFiles(),
+              (std::set<std::string>{"out/Murevo/types/1.jpg", "out/Murevo/types/2.png",
+                                     "out/Murevo/types/3.gif", "out/Murevo/types/4.jpg"}));
     EXPECT_EQ(ReadFile(GalleryFolder("types") / "2.png"), SmallPng);
     EXPECT_EQ(site_.ImageRequests().size(), 3u);
 
     fs::remove_all(Output());
     const GetResult windowNames = Run({"--jpg-names", "12"});
     EXPECT_EQ(windowNames.exitCode, 0) << windowNames.error;
-    EXPECT_EQ(AllFiles(), (std::set<std::string>{"out/Murevo/types/1.jpg", "out/Murevo/types/2.jpg",
-                                                 "out/Murevo/types/3.jpg", "out/Murevo/types/4.jpg"}));
+    EXPECT_EQ(AllFiles(),
+              (std::set<std::string>{"out/Murevo/types/1.jpg", "out/Murevo/types/2.jpg",
+                                     "out/Murevo/types/3.jpg", "out/Murevo/types/4.jpg"}));
 }
 
 TEST_F(GetTest, AFileThatIsNoImageIsFetchedAgain) {

@@ -32,8 +32,8 @@ GetResult GetTest::RunExactly(const std::vector<std::string>& arguments, const s
     std::size_t start = 0;
     while (start < input.size()) {
         const std::size_t end = input.find('\n', start);
-        lines.push_back(input.substr(start, end == std::string::npos ? std::string::npos
-                                                                     : end - start));
+        lines.push_back(
+            input.substr(start, end == std::string::npos ? std::string::npos : end - start));
         start = end == std::string::npos ? input.size() : end + 1;
     }
     std::size_t nextLine = 0;
@@ -62,11 +62,9 @@ GetResult GetTest::RunExactly(const std::vector<std::string>& arguments, const s
             },
         .interrupted = [this] { return interrupted_.load(); },
     };
-    result.exitCode = get::RunGet(arguments,
-                                  {.pageBase = site_.PageBase(),
-                                   .imageBase = site_.ImageBase(),
-                                   .version = "1.0"},
-                                  console);
+    result.exitCode = get::RunGet(
+        arguments, {.pageBase = site_.PageBase(), .imageBase = site_.ImageBase(), .version = "1.0"},
+        console);
     return result;
 }
 

@@ -9,7 +9,9 @@ namespace {
 
 class ComEnvironment : public ::testing::Environment {
   public:
-    void SetUp() override { initialised_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+    void SetUp() override {
+        initialised_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    }
     void TearDown() override {
         if (initialised_) {
             CoUninitialize();
