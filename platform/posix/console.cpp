@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/console_lines.h"
+
 namespace tavelloq::platform::console {
 namespace {
 
@@ -61,13 +63,7 @@ bool Write(Stream stream, std::string_view text) {
 }
 
 bool ReadInputLine(std::string* line) {
-    if (!std::getline(std::cin, *line)) {
-        return false;
-    }
-    if (!line->empty() && line->back() == '\r') {
-        line->pop_back();
-    }
-    return true;
+    return ReadLineOfBytes(std::cin, line);
 }
 
 void WatchInterrupts() {

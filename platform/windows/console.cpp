@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "platform/codepage.h"
+#include "platform/console_lines.h"
 
 namespace tavelloq::platform::console {
 namespace {
@@ -133,13 +134,7 @@ bool ReadInputLine(std::string* line) {
         *line = Utf8OfWide(wide);
         return true;
     }
-    if (!std::getline(std::cin, *line)) {
-        return false;
-    }
-    if (!line->empty() && line->back() == '\r') {
-        line->pop_back();
-    }
-    return true;
+    return ReadLineOfBytes(std::cin, line);
 }
 
 void WatchInterrupts() {
