@@ -47,6 +47,28 @@ std::string FitColumns(const std::string& text, int columns) {
     return text;
 }
 
+// `text` with the control characters (C0, DEL and C1) that a site may put into a
+// title written as "?": what reaches a terminal must not move its cursor, clear
+// it or send it commands.
+std::string Printable(std::string_view text) {
+    std::string printable;
+    printable.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x20 || byte == 0x7F) {
+            printable += '?';
+        } else if (byte == 0xC2 && at + 1 < text.size() &&
+                   static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[at + 1]) <= 0x9F) {
+            printable += '?';
+            ++at;
+        } else {
+            printable += static_cast<char>(byte);
+        }
+    }
+    return printable;
+}
+
 int ColumnWidth(const std::string& text) {
     int width = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -107,7 +129,7 @@ std::string ByteSize(std::uint64_t bytes) {
 Reporter::Reporter(ReportMode mode, const GetConsole& console) : mode_(mode), console_(console) {}
 
 void Reporter::Line(const std::string& text) {
-    console_.writeError(text + "\n");
+    console_.writeError(Printable(text) + "\n");
 }
 
 void Reporter::Json(const std::string& object) {
@@ -127,7 +149,8 @@ void Reporter::GalleryListed(const GalleryInfo& gallery) {
         }
         Json("{\"event\":\"gallery\",\"input\":" + JsonString(gallery.input) +
              ",\"code\":" + JsonString(gallery.code) + ",\"title\":" + JsonString(gallery.title) +
-             ",\"images\":" + std::to_string(gallery.imageCount) + ",\"pages\":[" + pages + "]}");
+             ",\"images\":" + std::to_string(gallery.imageCount) + ",\"addresses\":[" + pages +
+             "]}");
         return;
     }
     std::string text =
@@ -258,9 +281,10 @@ void Reporter::DrawProgress(const GalleryInfo& gallery) {
     // On a narrow terminal the title gives way first, the numbers last.
     if (console_.errorColumns > 0) {
         const int room = std::max(console_.errorColumns - 1 - ColumnWidth(text), 8);
-        text = FitColumns(FitColumns(Named(gallery), room) + text, console_.errorColumns - 1);
+        text = FitColumns(FitColumns(Printable(Named(gallery)), room) + text,
+                          console_.errorColumns - 1);
     } else {
-        text = Named(gallery) + text;
+        text = Printable(Named(gallery)) + text;
     }
     const std::size_t width = CharacterCount(text);
     // Spaces over what is left of a longer line before (no escape codes: not every

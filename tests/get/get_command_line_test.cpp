@@ -88,7 +88,7 @@ TEST_F(GetTest, ListPrintsTitleCountAndPagesOfEachGalleryFromStandardInput) {
     const GetResult json = Run({"--list", "--json", "42"});
     EXPECT_EQ(json.output,
               "{\"event\":\"gallery\",\"input\":\"42\",\"code\":\"42\",\"title\":"
-              "\"山间小径\",\"images\":2,\"pages\":[\"" +
+              "\"山间小径\",\"images\":2,\"addresses\":[\"" +
                   base + "42.html\",\"" + base +
                   "42_2.html\"]}\n"
                   "{\"event\":\"total\",\"galleries\":1,\"not-loaded\":0,\"saved\":0,"

@@ -310,6 +310,17 @@ TEST_F(GetTest, ProgressOnATerminalIsOneLineRedrawnInPlace) {
     EXPECT_THAT(lines[1], HasSubstr("3 saved"));
 }
 
+TEST_F(GetTest, ControlCharactersOfATitleNeverReachTheTerminal) {
+    terminal_ = true;
+    site_.AddGallery("31", "clear\x1b[2J\x1b]0;owned\x07\rtitle\xC2\x9B", 1);
+    const GetResult result = Run({"31"});
+    EXPECT_EQ(result.exitCode, 0) << result.error;
+    EXPECT_EQ(result.error.find('\x1b'), std::string::npos) << result.error;
+    EXPECT_EQ(result.error.find('\x07'), std::string::npos);
+    EXPECT_EQ(result.error.find("\xC2\x9B"), std::string::npos);
+    EXPECT_THAT(result.error, HasSubstr("31 clear?[2J?]0;owned??title?: 1 saved"));
+}
+
 TEST_F(GetTest, HostileTitlesStayInsideTheOutputFolder) {
     const std::vector<std::pair<std::string, std::string>> titles = {
         {"../../escape", "out/Murevo/.._.._escape/1.jpg"},
