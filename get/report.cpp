@@ -145,7 +145,10 @@ void Reporter::GalleryListed(const GalleryInfo& gallery) {
     if (mode_ == ReportMode::Json) {
         std::string pages;
         for (const std::string& address : gallery.pageAddresses) {
-            pages += (pages.empty() ? "" : ",") + JsonString(address);
+            if (!pages.empty()) {
+                pages += ',';
+            }
+            pages += JsonString(address);
         }
         Json("{\"event\":\"gallery\",\"input\":" + JsonString(gallery.input) +
              ",\"code\":" + JsonString(gallery.code) + ",\"title\":" + JsonString(gallery.title) +
@@ -309,8 +312,11 @@ void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& tot
     if (mode_ == ReportMode::Json) {
         std::string failed;
         for (const FailedPage& page : totals.failed) {
-            failed += (failed.empty() ? "" : ",") + std::string("{\"page\":") +
-                      std::to_string(page.number) + ",\"reason\":" + JsonString(page.reason) + "}";
+            if (!failed.empty()) {
+                failed += ',';
+            }
+            failed += "{\"page\":" + std::to_string(page.number) +
+                      ",\"reason\":" + JsonString(page.reason) + "}";
         }
         Json("{\"event\":\"summary\",\"code\":" + JsonString(gallery.code) + ",\"title\":" +
              JsonString(gallery.title) + ",\"saved\":" + std::to_string(totals.saved) +
