@@ -131,6 +131,22 @@ TEST_F(GetTest, FailedPagesAreListedWithTheirReasonAndExitOne) {
     EXPECT_EQ(AllFiles(), std::set<std::string>{"out/Murevo/mixed/1.jpg"});
 }
 
+TEST_F(GetTest, QuietSaysNothingButWhatFailed) {
+    site_.AddGallery("15", "clean", 2);
+    site_.AddGallery("16", "holes", 2);
+    site_.SetImage(site_.ImagePath("16", 2), Response(404, "gone"));
+    const GetResult clean = Run({"-q", "15"});
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.error, "");
+    const GetResult holes = Run({"--quiet", "15", "16"});
+    EXPECT_EQ(holes.exitCode, 1);
+    const std::vector<std::string> lines = LinesOf(holes.error);
+    ASSERT_EQ(lines.size(), 2u) << holes.error;
+    EXPECT_THAT(lines[0], ::testing::StartsWith("16 holes: 1 saved ("));
+    EXPECT_THAT(lines[0], ::testing::EndsWith("0 already there, 1 failed"));
+    EXPECT_EQ(lines[1], "  failed pages: 2 (not found (HTTP 404))");
+}
+
 TEST_F(GetTest, AnInterruptStopsAtOnceAndTheNextRunFetchesOnlyWhatWasMissing) {
     site_.AddGallery("55", "resume", 6);
     // Page 4 interrupts the run and never answers: the run must not wait for it.
