@@ -415,7 +415,7 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
     } else if (totals.failed > 0) {
         exitCode = ExitSomeFailed;
     }
-    reporter.RunEnded(totals, run.Interrupted(), exitCode);
+    reporter.RunEnded(totals, run.Interrupted(), exitCode, options.list);
     return exitCode;
 }
 

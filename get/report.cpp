@@ -349,7 +349,7 @@ void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& tot
     }
 }
 
-void Reporter::RunEnded(const RunTotals& totals, bool interrupted, int exitCode) {
+void Reporter::RunEnded(const RunTotals& totals, bool interrupted, int exitCode, bool listed) {
     if (mode_ == ReportMode::Json) {
         Json("{\"event\":\"total\",\"galleries\":" + std::to_string(totals.galleries) +
              ",\"not-loaded\":" + std::to_string(totals.notLoaded) + ",\"saved\":" +
@@ -362,7 +362,7 @@ void Reporter::RunEnded(const RunTotals& totals, bool interrupted, int exitCode)
     if (interrupted) {
         Line("interrupted: run the same command again to fetch the rest");
     }
-    if (mode_ == ReportMode::Quiet || totals.galleries + totals.notLoaded < 2) {
+    if (mode_ == ReportMode::Quiet || listed || totals.galleries + totals.notLoaded < 2) {
         return;
     }
     std::string text = "all: " + Quantity(totals.galleries, "gallery", "galleries") + ", " +

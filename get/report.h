@@ -69,7 +69,8 @@ class Reporter {
     void Retrying(const GalleryInfo& gallery, int number, const std::string& reason,
                   double pauseSeconds);
     void GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& totals, bool interrupted);
-    void RunEnded(const RunTotals& totals, bool interrupted, int exitCode);
+    // `listed`: a --list run, whose listing is its whole report.
+    void RunEnded(const RunTotals& totals, bool interrupted, int exitCode, bool listed);
 
   private:
     void DrawProgress(const GalleryInfo& gallery);

@@ -82,6 +82,7 @@ TEST_F(GetTest, ListPrintsTitleCountAndPagesOfEachGalleryFromStandardInput) {
                                  "3186_2.html\n" + base + "3186_3.html\n" +
                                  "title: 山间小径\nimages: 2\n" + base + "42.html\n" + base +
                                  "42_2.html\n");
+    EXPECT_EQ(result.error, "");
     EXPECT_EQ(site_.ImageRequests().size(), 0u);
     EXPECT_FALSE(fs::exists(Output())) << "--list writes nothing";
 
