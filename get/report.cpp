@@ -200,6 +200,7 @@ void Reporter::GalleryNotLoaded(const std::string& input, const std::string& rea
 
 void Reporter::Page(const GalleryInfo& gallery, const PageReport& page) {
     ++pagesDone_;
+    retryNote_.clear();
     switch (page.outcome) {
         case PageOutcome::Saved:
             ++current_.saved;
@@ -262,6 +263,9 @@ void Reporter::Retrying(const GalleryInfo& gallery, int number, const std::strin
     } else if (mode_ == ReportMode::Lines) {
         Line(gallery.code + " page " + std::to_string(number) + ": " + reason + ", again in " +
              pause + " s");
+    } else if (mode_ == ReportMode::Terminal && !gallery.pageAddresses.empty()) {
+        retryNote_ = "page " + std::to_string(number) + " again in " + pause + " s";
+        DrawProgress(gallery);
     }
 }
 
@@ -280,6 +284,9 @@ void Reporter::DrawProgress(const GalleryInfo& gallery) {
     }
     if (!current_.failed.empty()) {
         text += ", " + std::to_string(current_.failed.size()) + " failed";
+    }
+    if (!retryNote_.empty()) {
+        text += " (" + retryNote_ + ")";
     }
     // On a narrow terminal the title gives way first, the numbers last.
     if (console_.errorColumns > 0) {

@@ -86,6 +86,7 @@ class Reporter {
     int pagesFetched_ = 0;  // pages that took requests (saved or failed)
     std::chrono::steady_clock::time_point started_;
     std::size_t progressWidth_ = 0;  // characters of the line on screen; 0: none
+    std::string retryNote_;          // why the line waits, until the page is done
 };
 
 // "1.5 MB", "320 KB", "12 B".

@@ -30,14 +30,15 @@ fail() {
 }
 
 # Two ports nobody listens on, and the site on them (tried again should another
-# program take one meanwhile).
+# program hold or take one).
 started=
 for attempt in 1 2 3 4 5; do
-  read -r page_port image_port < <(python3 -c '
-import socket
-s = [socket.socket() for _ in range(2)]
-for x in s: x.bind(("127.0.0.1", 0))
-print(*[x.getsockname()[1] for x in s])')
+  page_port=$((20000 + RANDOM % 40000))
+  image_port=$((page_port + 1))
+  if (exec 3<>"/dev/tcp/127.0.0.1/$page_port") 2>/dev/null ||
+    (exec 3<>"/dev/tcp/127.0.0.1/$image_port") 2>/dev/null; then
+    continue # taken
+  fi
   "$demo_site" "$page_port" "$image_port" >"$work/site.log" 2>&1 &
   demo_pid=$!
   for _ in $(seq 50); do
