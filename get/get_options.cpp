@@ -147,8 +147,40 @@ ParsedArguments ParseGetArguments(const std::vector<std::string>& arguments) {
         }
         if (argument.rfind("--", 0) == 0) {
             const std::size_t equals = argument.find('=');
-            const std::string name =
+            const std::string given =
                 argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            // As getopt_long: an option may be shortened to any prefix that names it alone.
+            std::vector<std::string_view> matches;
+            for (const ValueOption& option : valueOptions) {
+                if (option.name == given) {
+                    matches = {option.name};
+                    break;
+                }
+                if (!given.empty() && option.name.rfind(given, 0) == 0) {
+                    matches.push_back(option.name);
+                }
+            }
+            for (const FlagOption& option : flagOptions) {
+                if (matches.size() == 1 && matches[0] == given) {
+                    break;
+                }
+                if (option.name == given) {
+                    matches = {option.name};
+                    break;
+                }
+                if (!given.empty() && option.name.rfind(given, 0) == 0) {
+                    matches.push_back(option.name);
+                }
+            }
+            if (matches.size() > 1) {
+                std::string names;
+                for (const std::string_view match : matches) {
+                    names += (names.empty() ? "--" : ", --") + std::string(match);
+                }
+                fail("option \"--" + given + "\" is ambiguous (" + names + ")");
+                continue;
+            }
+            const std::string name = matches.empty() ? given : std::string(matches[0]);
             bool known = false;
             for (const ValueOption& option : valueOptions) {
                 if (option.name != name) {

@@ -27,6 +27,7 @@ TEST_F(GetTest, BadInputSaysWhatIsWrongExitsWithTwoAndWritesNothing) {
         {{"--pace", "-1", "3186"}, "--pace takes seconds"},
         {{"--pace"}, "--pace needs a value"},
         {{"--json=yes", "3186"}, "--json takes no value"},
+        {{"--p", "1", "3186"}, "option \"--p\" is ambiguous (--pace, --page-base)"},
         {{"--page-base", "ftp://example.com", "3186"}, "is not an http:// or https:// address"},
         {{"--image-base", "http://example.com/images", "3186"}, "without a path"},
         {{"--page-base", "http://", "3186"}, "names no host"},
@@ -118,7 +119,7 @@ TEST_F(GetTest, HelpAndVersion) {
 
 TEST(GetOptionsTest, LongAndShortFormsAreRead) {
     const get::ParsedArguments parsed = get::ParseGetArguments(
-        {"-qo", "dir", "--retries=5", "--pace", "0.5", "--jpg-names", "--", "-7", "8"});
+        {"-qo", "dir", "--retr=5", "--pace", "0.5", "--jpg", "--", "-7", "8"});
     ASSERT_EQ(parsed.error, "");
     EXPECT_TRUE(parsed.options.quiet);
     EXPECT_EQ(parsed.options.outputFolder, "dir");
