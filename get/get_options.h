@@ -32,8 +32,8 @@ struct ParsedArguments {
 
 // Reads the arguments after the program's name, getopt style: long options
 // with "=VALUE" or the value as the next argument (and shortened to any prefix
-// that names one alone), short ones bundled or with
-// the value joined or next, "--" ends the options, a lone "-" is standard input.
+// that names one alone), short ones bundled or with the value joined or next,
+// "--" ends the options, a lone "-" is standard input.
 ParsedArguments ParseGetArguments(const std::vector<std::string>& arguments);
 
 // The page or image host `url` as the program uses it ("http://host[:port]",
