@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -80,6 +81,7 @@ class GetRun {
     bool writeFailed_ = false;
     bool outputReady_ = false;
     std::unique_ptr<ImageWriter> writer_;
+    std::map<std::string, Text> folderCodes_;  // the gallery folders of this run, by code
 };
 
 bool GetRun::ReportWrites(const GalleryInfo& info, GalleryTotals* totals, bool wait) {
@@ -291,6 +293,14 @@ bool GetRun::RunGallery(const std::string& input) {
     // such galleries never share one (and take each other's files for their own).
     info.folder = GalleryFolderIn(options_.outputFolder,
                                   gallery.title.empty() ? gallery.code : gallery.title);
+    // Two galleries of one run whose titles name the same folder would take each
+    // other's files for their own: the later one gets its code after the title.
+    const auto [user, isNew] = folderCodes_.emplace(info.folder, gallery.code);
+    if (!isNew && user->second != gallery.code) {
+        info.folder =
+            GalleryFolderIn(options_.outputFolder, gallery.title + " (" + gallery.code + ")");
+        folderCodes_.emplace(info.folder, gallery.code);
+    }
     if (!platform::CreateFolder(info.folder)) {
         reporter_.Error("cannot create the folder " + info.folder +
                         ": check that the output folder is writable");

@@ -326,6 +326,18 @@ TEST_F(GetTest, ProgressOnATerminalIsOneLineRedrawnInPlace) {
     EXPECT_THAT(lines[1], HasSubstr("3 saved"));
 }
 
+TEST_F(GetTest, TwoGalleriesOfOneTitleKeepTheirFilesApart) {
+    site_.AddGallery("61", "twins", 2);
+    site_.AddGallery("62", "twins", 2);
+    for (int run = 0; run < 2; ++run) {
+        const GetResult result = Run({"61", "62", "61"});
+        EXPECT_EQ(result.exitCode, 0) << result.error;
+    }
+    EXPECT_EQ(ReadFile(GalleryFolder("twins") / "2.jpg"), site_.ImageOf("61", 2));
+    EXPECT_EQ(ReadFile(GalleryFolder("twins (62)") / "2.jpg"), site_.ImageOf("62", 2));
+    EXPECT_EQ(site_.ImageRequests().size(), 4u);
+}
+
 TEST_F(GetTest, ControlCharactersOfATitleNeverReachTheTerminal) {
     terminal_ = true;
     site_.AddGallery("31", "clear\x1b[2J\x1b]0;owned\x07\rtitle\xC2\x9B", 1);
