@@ -4,10 +4,8 @@
 #include "app/gallery_requests.h"
 #include "app/gallery_title.h"
 #include "app/preview.h"
-#include "app/safe_folder_name.h"
+#include "gallery/gallery_files.h"
 #include "platform/files.h"
-#include "platform/gui/image_check.h"
-#include "text/text_ops.h"
 
 namespace tavelloq {
 namespace {
@@ -21,24 +19,20 @@ void DownloadRow(const GalleryUi& ui, int number, const Text& pageAddress) {
         return;
     }
     const Text imageUrl = ImageUrlOfPage(ui, page);
-    const std::string file = platform::JoinPath(DownloadFolder(ui), NumberToText(number) + ".jpg");
-    const Bytes image = FetchGalleryImage(ui, imageUrl);
+    const std::string file = platform::JoinPath(DownloadFolder(ui), PageFileName(number, "jpg"));
     // An empty answer, an error page or text that begins like an image must not replace a good
     // file.
-    if (platform::gui::LooksLikeImage(image)) {
-        platform::WriteWholeFile(file, image);
-    }
+    SaveImageFile(file, FetchGalleryImage(ui, imageUrl));
 }
 
 }  // namespace
 
 std::string SiteFolder(const GalleryUi& ui) {
-    return platform::JoinPath(ui.programFolder(), "Murevo");
+    return SiteFolderIn(ui.programFolder());
 }
 
 std::string DownloadFolder(const GalleryUi& ui) {
-    return platform::JoinPath(SiteFolder(ui),
-                              SafeFolderName(platform::FileSystemName(GalleryTitle.Get())));
+    return GalleryFolderIn(ui.programFolder(), GalleryTitle.Get());
 }
 
 void StartDownload(const GalleryUi& ui) {

@@ -1,8 +1,5 @@
 #include "app/gallery_loader.h"
 
-#include <algorithm>
-
-#include "app/gallery_page.h"
 #include "app/gallery_requests.h"
 #include "app/gallery_title.h"
 #include "app/main_window_layout.h"
@@ -13,18 +10,13 @@
 namespace tavelloq {
 namespace {
 
-void FillPageList(const GalleryUi& ui, const Text& galleryBase, int imageCount) {
+void FillPageList(const GalleryUi& ui, const std::vector<Text>& pageAddresses) {
     platform::gui::ListView& list = ui.超级列表框_图片列表;
     list.Clear();
-    const int first = list.AppendRow();
-    list.SetCellText(first, 0, "1");
-    list.SetCellText(first, 1, galleryBase + ".html");
-    const int rows = std::min(imageCount, MaxGalleryRows);
-    for (int page = 2; page <= rows; ++page) {
-        const Text number = NumberToText(page);
+    for (std::size_t page = 1; page <= pageAddresses.size(); ++page) {
         const int row = list.AppendRow();
-        list.SetCellText(row, 0, number);
-        list.SetCellText(row, 1, galleryBase + "_" + number + ".html");
+        list.SetCellText(row, 0, NumberToText(static_cast<double>(page)));
+        list.SetCellText(row, 1, pageAddresses[page - 1]);
     }
 }
 
@@ -35,22 +27,18 @@ void LoadGallery(const GalleryUi& ui) {
     if (addressBox.GetText().empty()) {
         addressBox.SetText(ExampleAddress(ui.GalleryPageBase));
     }
-    const Text code = GalleryCodeOfInput(ui.GalleryPageBase, addressBox.GetText());
-    if (code.empty()) {
+    const GalleryLoad load = LoadGalleryPages(HostsOf(ui), addressBox.GetText());
+    if (load.error == GalleryLoadError::InvalidInput) {
         platform::gui::ShowMessageBox(InvalidInputMessage());
         return;
     }
-
-    const Text galleryBase = ui.GalleryPageBase + "/item/" + code;
-    int status = 0;
-    const Text page = FetchGalleryPage(ui, galleryBase + ".html", &status);
-    if (status != 200) {
+    if (load.error != GalleryLoadError::None) {
         platform::gui::ShowMessageBox(PageErrorMessage());
         return;
     }
 
-    GalleryTitle.Set(GalleryTitleOfPage(page));
-    FillPageList(ui, galleryBase, ImageCountOfPage(page));
+    GalleryTitle.Set(load.gallery.title);
+    FillPageList(ui, load.gallery.pageAddresses);
     ui.超级列表框_图片列表.SelectRow(0);
     ui.tasks.Start([&ui] { PreviewWorker(ui); });
 }

@@ -4,12 +4,9 @@
 #include <string_view>
 
 #include "app/gallery_ui.h"
+#include "gallery/gallery_load.h"  // MaxGalleryRows
 
 namespace tavelloq {
-
-// The most rows a gallery gets, whatever image count its page states: a count
-// of any size must neither hang the window nor exhaust memory.
-inline constexpr int MaxGalleryRows = 10000;
 
 // Handler of "访问预览": reads the address box, requests the gallery's first page,
 // records the title, refills the page list, selects row 0 and starts a preview.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/gallery_ui.h"
+#include "gallery/gallery_requests.h"
 #include "platform/text_types.h"
 
 namespace tavelloq {
@@ -15,5 +16,8 @@ Text FetchGalleryPage(const GalleryUi& ui, std::string_view address, int* status
 
 // The body sent for the image at `address`, whatever it is; empty on failure.
 Bytes FetchGalleryImage(const GalleryUi& ui, std::string_view address);
+
+// The window's two hosts.
+SiteHosts HostsOf(const GalleryUi& ui);
 
 }  // namespace tavelloq

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/gallery_page.h"
+#include "gallery/gallery_page.h"
 #include "app/gallery_requests.h"
 #include "app/gallery_title.h"
 #include "app/messages.h"

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "app/gallery_page.h"
-#include "app/safe_folder_name.h"
+#include "gallery/gallery_page.h"
+#include "gallery/safe_folder_name.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/files.h"
 #include "platform/gui/image_end.h"

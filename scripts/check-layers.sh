@@ -15,7 +15,7 @@ layer_of() {
         platform/posix/*) echo posix ;;
         platform/windows/*) echo windows ;;
         platform/*) echo platform ;;
-        text/* | web/* | app/* | tools/* | bench/* | fuzz/*) echo "${1%%/*}" ;;
+        text/* | web/* | gallery/* | app/* | get/* | tools/* | bench/* | fuzz/*) echo "${1%%/*}" ;;
         tests/*/*)
             local rest=${1#tests/}
             echo "tests/${rest%%/*}"
@@ -33,21 +33,26 @@ declare -A may_use=(
     [gui]="types platform"
     [text]="types platform"
     [web]="types platform text"
-    [app]="types platform gui text web"
+    [gallery]="types platform gui text web"
+    [app]="types platform gui text web gallery"
+    [get]="types platform gui text web gallery"
     [tools]="types platform text web"
     [tests/support]="types platform gui"
     [tests/platform]="types platform posix windows tests/support"
     [tests/gui]="types platform gui tests/support"
     [tests/text]="types platform text tests/support"
     [tests/web]="types platform text web tests/support"
-    [tests/app]="types platform gui text web app tools tests/support"
+    [tests/app]="types platform gui text web gallery app tools tests/support"
+    [tests/get]="types platform gui text web gallery get tools tests/support tests/app"
     [bench]="types platform gui text web tests/support"
-    [fuzz]="types platform gui text web app"
+    [fuzz]="types platform gui text web gallery app"
 )
 
 # The headers of platform/gui/ that are free of the toolkit: the only ones app/
-# may include, so that a second toolkit can replace platform/gui/ alone.
+# may include, so that a second toolkit can replace platform/gui/ alone. The
+# window-free layers (gallery/, get/) may include the image check alone.
 toolkit_free_gui="controls.h form_description.h form.h application.h image_check.h display_check.h"
+window_free_gui="image_check.h"
 
 failures=0
 fail() {
@@ -55,7 +60,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-files=$(find platform text web app tools tests bench fuzz -type f \
+files=$(find platform text web gallery app get tools tests bench fuzz -type f \
     \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.in' \) |
     sort)
 
@@ -76,6 +81,9 @@ for file in $files; do
         elif [ "$own" = app ] && [ "$used" = gui ] &&
             [[ " $toolkit_free_gui " != *" ${target#platform/gui/} "* ]]; then
             fail "$file:$line: app may include only the toolkit-free headers of platform/gui/, not \"$target\""
+        elif { [ "$own" = gallery ] || [ "$own" = get ]; } && [ "$used" = gui ] &&
+            [[ " $window_free_gui " != *" ${target#platform/gui/} "* ]]; then
+            fail "$file:$line: $own needs no window and may include only platform/gui/image_check.h, not \"$target\""
         fi
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
         sed -E 's/^([0-9]+):[^"]*"([^"]+)".*/\1:\2/')
@@ -83,7 +91,7 @@ done
 
 # The layers over the platform reach curl, ICU, the window toolkit and Windows only
 # through platform/, and build the same on every system.
-for folder in text web app; do
+for folder in text web gallery app get; do
     while IFS= read -r hit; do
         fail "$hit: a toolkit, system-library or platform-conditional line in $folder/"
     done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.in' \

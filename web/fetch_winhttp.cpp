@@ -150,6 +150,9 @@ bool IsSetCookieLine(std::string_view line) {
 Bytes SendAndReceive(HttpRequestObject& object, bool ownObject, const WinHttpOptions& options,
                      Outputs& out) {
     if (!object.Send(options.postBytes.empty() ? options.postText : options.postBytes)) {
+        if (options.failure != nullptr) {
+            *options.failure = object.LastFailure().reason;
+        }
         out.responseHeaders.clear();
         out.status = 0;
         return {};
@@ -166,11 +169,17 @@ Bytes Fetch(std::string_view url, const WinHttpOptions& options) {
     const int method =
         (options.method < MethodGet || options.method > LastMethod) ? MethodGet : options.method;
 
+    if (options.failure != nullptr) {
+        *options.failure = platform::FailureReason::None;
+    }
     std::unique_ptr<HttpRequestObject> createdObject;
     HttpRequestObject* object = options.requestObject;
     if (object == nullptr) {
         createdObject = platform::CreateHttpRequestObject();
         if (!createdObject) {
+            if (options.failure != nullptr) {
+                *options.failure = platform::FailureReason::Other;
+            }
             return {};
         }
         object = createdObject.get();
@@ -201,6 +210,9 @@ Bytes FetchViaWinHttp(std::string_view url, const WinHttpOptions& options) {
     try {
         return Fetch(url, options);
     } catch (const std::bad_alloc&) {
+        if (options.failure != nullptr) {
+            *options.failure = platform::FailureReason::TooLarge;
+        }
         return {};  // a routine fails by an empty result, never by an exception
     }
 }

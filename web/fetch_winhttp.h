@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/http_transfer.h"
 #include "platform/text_types.h"
 
 namespace tavelloq {
@@ -50,6 +51,9 @@ struct WinHttpOptions {
     // bytes; past either the request fails like a broken connection. Zero: none.
     std::chrono::milliseconds deadline = WinHttpDefaultDeadline;
     std::uint64_t maxBodyBytes = WinHttpDefaultBodyCeiling;
+    // Out: why the request failed (None when a response came whole), for callers
+    // that tell the user more than "it failed".
+    platform::FailureReason* failure = nullptr;
 };
 
 // One request; returns the response body as delivered (empty on any failure,

@@ -171,8 +171,12 @@ Bytes Fetch(std::string_view url, const WinInetOptions& options) {
     Text localHeaders;
     Text& headers = options.headers ? *options.headers : localHeaders;
 
+    platform::FailureReason localFailure = platform::FailureReason::None;
+    platform::FailureReason& failure = options.failure ? *options.failure : localFailure;
+    failure = platform::FailureReason::None;
     OpenHandles handles;
     if (!OpenRequestHandles(url, method, AgentOfHeaderBlock(headers), options, handles)) {
+        failure = platform::FailureReason::Other;
         return {};
     }
     net::Handle* request = handles.request.get();
@@ -193,6 +197,7 @@ Bytes Fetch(std::string_view url, const WinInetOptions& options) {
     Send(request, method, headers, options, postBytes);
     Bytes body = ReadBody(request, AnnouncedBodyLength(request), options.maxBodyBytes);
     responseHeaders = Replace(QueryResponseHeaders(request), "Set-Cookie", "Set-Cookie");
+    failure = net::LastFailure(request).reason;
     handles.Close();
 
     returnedCookies = CookiesOfSetCookieLines(responseHeaders, IsSetCookieLine);
@@ -231,6 +236,9 @@ Bytes FetchViaWinInet(std::string_view url, const WinInetOptions& options) {
     try {
         return Fetch(url, options);
     } catch (const std::bad_alloc&) {
+        if (options.failure != nullptr) {
+            *options.failure = platform::FailureReason::TooLarge;
+        }
         return {};  // a routine fails by an empty result, never by an exception
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/http_transfer.h"
 #include "platform/text_types.h"
 
 namespace tavelloq {
@@ -35,6 +36,9 @@ struct WinInetOptions {
     // bytes; past either the request fails like a broken connection. Zero: none.
     std::chrono::milliseconds deadline = WinInetDefaultDeadline;
     std::uint64_t maxBodyBytes = WinInetDefaultBodyCeiling;
+    // Out: why the transfer failed (None when the body came whole), for callers
+    // that tell the user more than "it failed".
+    platform::FailureReason* failure = nullptr;
 };
 
 // The agent string a request opens its session with: the value of the block's

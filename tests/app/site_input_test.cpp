@@ -6,7 +6,7 @@
 
 #include "app/gallery_loader.h"
 #include "app/gallery_title.h"
-#include "app/request_headers.h"
+#include "gallery/request_headers.h"
 #include "platform/codepage.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/wire_lines.h"

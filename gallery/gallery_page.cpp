@@ -1,4 +1,4 @@
-#include "app/gallery_page.h"
+#include "gallery/gallery_page.h"
 
 #include <algorithm>
 

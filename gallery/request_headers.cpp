@@ -1,4 +1,4 @@
-#include "app/request_headers.h"
+#include "gallery/request_headers.h"
 
 namespace tavelloq {
 

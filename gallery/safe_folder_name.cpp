@@ -1,4 +1,4 @@
-#include "app/safe_folder_name.h"
+#include "gallery/safe_folder_name.h"
 
 #include <algorithm>
 

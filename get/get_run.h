@@ -1,0 +1,40 @@
+#pragma once
+// The work of tavelloq-get: load each gallery named on the command line and save
+// its images, reporting as it goes. The console is handed in, so that the same
+// run works on the real one (main.cpp) and in tests.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavelloq::get {
+
+enum ExitCode {
+    ExitAllSaved = 0,      // every page saved or already there
+    ExitSomeFailed = 1,    // some pages failed
+    ExitNotLoaded = 2,     // a usage error, a gallery not loaded, a folder not writable
+    ExitInterrupted = 130  // stopped by an interrupt
+};
+
+struct GetConsole {
+    std::function<bool(std::string_view)> writeOutput;  // UTF-8 to standard output
+    std::function<bool(std::string_view)> writeError;   // UTF-8 to standard error
+    bool errorIsTerminal = false;                     // progress is redrawn in place on a terminal
+    int errorColumns = 0;                             // its width; 0: unknown
+    std::function<bool(std::string*)> readInputLine;  // standard input, one line
+    std::function<bool()> interrupted;
+};
+
+struct GetDefaults {
+    std::string pageBase;  // the build's site settings
+    std::string imageBase;
+    std::string version;
+};
+
+// Runs the command line `arguments` (without the program's name) and returns
+// the exit code.
+int RunGet(const std::vector<std::string>& arguments, const GetDefaults& defaults,
+           const GetConsole& console);
+
+}  // namespace tavelloq::get

@@ -1,0 +1,67 @@
+#pragma once
+// Writing the saved images on a few threads of their own, so that a file's
+// write (whole, through a temporary file flushed to the disk) overlaps the
+// requests of the pages after it. Without it each 1 MB image waited about
+// 2.5 ms for its flush, which made 200 such images take three times as long as
+// the curl command line; with four writers the flushes overlap the transfers
+// (see bench/get).
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text_types.h"
+
+namespace tavelloq::get {
+
+class ImageWriter {
+  public:
+    struct Written {
+        int number = 0;  // the page
+        std::string path = {};
+        std::uint64_t bytes = 0;
+        int attempts = 0;
+        bool ok = false;  // false: the file could not be written
+    };
+
+    // `writers` threads; the bytes queued and not yet written stay below
+    // `maxPendingBytes` (a larger image is still taken, once the queue is empty).
+    explicit ImageWriter(int writers = 4, std::uint64_t maxPendingBytes = std::uint64_t{64} << 20);
+    // Writes what is queued, then ends the threads.
+    ~ImageWriter();
+    ImageWriter(const ImageWriter&) = delete;
+    ImageWriter& operator=(const ImageWriter&) = delete;
+
+    // Queues `image` to be written as the whole file `path`; waits while the
+    // queue holds too many bytes.
+    void Write(int number, std::string path, Bytes image, int attempts);
+
+    // The writes that have ended, in the order they were queued (one that ended
+    // waits for those queued before it); with `wait` after every queued one has.
+    std::vector<Written> Take(bool wait);
+
+  private:
+    struct Job {
+        Written result;
+        Bytes image;
+        bool started = false;
+        bool done = false;
+    };
+
+    void Work();
+
+    const std::uint64_t maxPendingBytes_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<Job>> jobs_;  // in the order queued, until taken
+    std::uint64_t pendingBytes_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace tavelloq::get

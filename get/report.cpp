@@ -1,0 +1,384 @@
+#include "get/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "get/json_text.h"
+
+namespace tavelloq::get {
+namespace {
+
+std::string Quantity(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Named(const GalleryInfo& gallery) {
+    return gallery.title.empty() ? gallery.code : gallery.code + " " + gallery.title;
+}
+
+// Characters of UTF-8 `text` (not its bytes), for padding a redrawn line.
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) {
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    }
+    return count;
+}
+
+// `text` cut to at most `columns` columns, counting a character above U+1000
+// (Chinese, among others) as two.
+std::string FitColumns(const std::string& text, int columns) {
+    if (columns <= 0) {
+        return text;
+    }
+    int used = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const int width = length >= 3 ? 2 : 1;
+        if (used + width > columns) {
+            return text.substr(0, at);
+        }
+        used += width;
+        at += length;
+    }
+    return text;
+}
+
+// `text` with the control characters (C0, DEL and C1) that a site may put into a
+// title written as "?": what reaches a terminal must not move its cursor, clear
+// it or send it commands.
+std::string Printable(std::string_view text) {
+    std::string printable;
+    printable.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x20 || byte == 0x7F) {
+            printable += '?';
+        } else if (byte == 0xC2 && at + 1 < text.size() &&
+                   static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[at + 1]) <= 0x9F) {
+            printable += '?';
+            ++at;
+        } else {
+            printable += static_cast<char>(byte);
+        }
+    }
+    return printable;
+}
+
+int ColumnWidth(const std::string& text) {
+    int width = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        width += length >= 3 ? 2 : 1;
+        at += length;
+    }
+    return width;
+}
+
+std::string Duration(double seconds) {
+    const long whole = std::lround(seconds);
+    if (whole < 60) {
+        return std::to_string(whole) + " s";
+    }
+    if (whole < 3600) {
+        return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+    }
+    return std::to_string(whole / 3600) + " h " + std::to_string(whole % 3600 / 60) + " min";
+}
+
+std::string FailedList(const std::vector<FailedPage>& failed) {
+    std::string text;
+    for (const FailedPage& page : failed) {
+        text += text.empty() ? "" : ", ";
+        text += std::to_string(page.number) + " (" + page.reason + ")";
+    }
+    return text;
+}
+
+const char* OutcomeName(PageOutcome outcome) {
+    switch (outcome) {
+        case PageOutcome::Saved:
+            return "saved";
+        case PageOutcome::Skipped:
+            return "skipped";
+        case PageOutcome::Failed:
+            break;
+    }
+    return "failed";
+}
+
+}  // namespace
+
+std::string ByteSize(std::uint64_t bytes) {
+    char text[32];
+    if (bytes >= 1000 * 1000) {
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    } else if (bytes >= 1000) {
+        std::snprintf(text, sizeof text, "%.0f KB", static_cast<double>(bytes) / 1e3);
+    } else {
+        std::snprintf(text, sizeof text, "%u B", static_cast<unsigned>(bytes));
+    }
+    return text;
+}
+
+Reporter::Reporter(ReportMode mode, const GetConsole& console) : mode_(mode), console_(console) {}
+
+void Reporter::Line(const std::string& text) {
+    console_.writeError(Printable(text) + "\n");
+}
+
+void Reporter::Json(const std::string& object) {
+    console_.writeOutput(object + "\n");
+}
+
+void Reporter::Error(const std::string& message) {
+    EndProgressLine();
+    Line("tavelloq-get: " + message);
+}
+
+void Reporter::GalleryListed(const GalleryInfo& gallery) {
+    if (mode_ == ReportMode::Json) {
+        std::string pages;
+        for (const std::string& address : gallery.pageAddresses) {
+            if (!pages.empty()) {
+                pages += ',';
+            }
+            pages += JsonString(address);
+        }
+        Json("{\"event\":\"gallery\",\"input\":" + JsonString(gallery.input) +
+             ",\"code\":" + JsonString(gallery.code) + ",\"title\":" + JsonString(gallery.title) +
+             ",\"images\":" + std::to_string(gallery.imageCount) + ",\"addresses\":[" + pages +
+             "]}");
+        return;
+    }
+    std::string text =
+        "title: " + gallery.title + "\nimages: " + std::to_string(gallery.imageCount) + "\n";
+    for (const std::string& address : gallery.pageAddresses) {
+        text += address + "\n";
+    }
+    console_.writeOutput(text);
+}
+
+void Reporter::GalleryStarted(const GalleryInfo& gallery) {
+    current_ = {};
+    pagesDone_ = 0;
+    pagesFetched_ = 0;
+    started_ = std::chrono::steady_clock::now();
+    switch (mode_) {
+        case ReportMode::Json:
+            Json("{\"event\":\"gallery\",\"input\":" + JsonString(gallery.input) + ",\"code\":" +
+                 JsonString(gallery.code) + ",\"title\":" + JsonString(gallery.title) +
+                 ",\"images\":" + std::to_string(gallery.imageCount) +
+                 ",\"pages\":" + std::to_string(gallery.pageAddresses.size()) +
+                 ",\"folder\":" + JsonString(gallery.folder) + "}");
+            break;
+        case ReportMode::Terminal:
+            DrawProgress(gallery);
+            break;
+        case ReportMode::Lines:
+            Line(Named(gallery) + ": " +
+                 Quantity(static_cast<int>(gallery.pageAddresses.size()), "page", "pages") +
+                 " into " + gallery.folder);
+            break;
+        case ReportMode::Quiet:
+            break;
+    }
+}
+
+void Reporter::GalleryNotLoaded(const std::string& input, const std::string& reason) {
+    if (mode_ == ReportMode::Json) {
+        Json("{\"event\":\"gallery-failed\",\"input\":" + JsonString(input) +
+             ",\"reason\":" + JsonString(reason) + "}");
+    }
+    Error(input + ": " + reason);
+}
+
+void Reporter::Page(const GalleryInfo& gallery, const PageReport& page) {
+    ++pagesDone_;
+    retryNote_.clear();
+    switch (page.outcome) {
+        case PageOutcome::Saved:
+            ++current_.saved;
+            ++pagesFetched_;
+            current_.bytes += page.bytes;
+            break;
+        case PageOutcome::Skipped:
+            ++current_.skipped;
+            break;
+        case PageOutcome::Failed:
+            ++pagesFetched_;
+            current_.failed.push_back({page.number, page.reason});
+            break;
+    }
+    const std::string of =
+        std::to_string(page.number) + "/" + std::to_string(gallery.pageAddresses.size());
+    switch (mode_) {
+        case ReportMode::Json: {
+            std::string object = "{\"event\":\"page\",\"code\":" + JsonString(gallery.code) +
+                                 ",\"page\":" + std::to_string(page.number) + ",\"status\":\"" +
+                                 OutcomeName(page.outcome) + "\"";
+            if (page.outcome == PageOutcome::Failed) {
+                object += ",\"reason\":" + JsonString(page.reason);
+            } else {
+                object += ",\"file\":" + JsonString(page.file);
+            }
+            if (page.outcome == PageOutcome::Saved) {
+                object += ",\"bytes\":" + std::to_string(page.bytes);
+            }
+            object += ",\"attempts\":" + std::to_string(page.attempts) + "}";
+            Json(object);
+            break;
+        }
+        case ReportMode::Terminal:
+            DrawProgress(gallery);
+            break;
+        case ReportMode::Lines:
+            if (page.outcome == PageOutcome::Saved) {
+                Line(gallery.code + " page " + of + ": saved " + page.file + " (" +
+                     ByteSize(page.bytes) + ")");
+            } else if (page.outcome == PageOutcome::Skipped) {
+                Line(gallery.code + " page " + of + ": already there (" + page.file + ")");
+            } else {
+                Line(gallery.code + " page " + of + ": failed: " + page.reason);
+            }
+            break;
+        case ReportMode::Quiet:
+            break;
+    }
+}
+
+void Reporter::Retrying(const GalleryInfo& gallery, int number, const std::string& reason,
+                        double pauseSeconds) {
+    char pause[32];
+    std::snprintf(pause, sizeof pause, "%g", pauseSeconds);
+    if (mode_ == ReportMode::Json) {
+        Json("{\"event\":\"retry\",\"code\":" + JsonString(gallery.code) +
+             ",\"page\":" + std::to_string(number) + ",\"reason\":" + JsonString(reason) +
+             ",\"pause\":" + pause + "}");
+    } else if (mode_ == ReportMode::Lines) {
+        Line(gallery.code + " page " + std::to_string(number) + ": " + reason + ", again in " +
+             pause + " s");
+    } else if (mode_ == ReportMode::Terminal && !gallery.pageAddresses.empty()) {
+        retryNote_ = "page " + std::to_string(number) + " again in " + pause + " s";
+        DrawProgress(gallery);
+    }
+}
+
+void Reporter::DrawProgress(const GalleryInfo& gallery) {
+    const std::size_t pages = gallery.pageAddresses.size();
+    std::string text = ": " + std::to_string(pagesDone_) + "/" + std::to_string(pages) +
+                       " pages, " + ByteSize(current_.bytes);
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    if (elapsed > 0.5 && current_.bytes > 0) {
+        text += ", " + ByteSize(static_cast<std::uint64_t>(current_.bytes / elapsed)) + "/s";
+    }
+    if (pagesFetched_ > 0 && pagesDone_ < static_cast<int>(pages)) {
+        const double perPage = elapsed / pagesFetched_;
+        text += ", " + Duration(perPage * static_cast<double>(pages - pagesDone_)) + " left";
+    }
+    if (!current_.failed.empty()) {
+        text += ", " + std::to_string(current_.failed.size()) + " failed";
+    }
+    if (!retryNote_.empty()) {
+        text += " (" + retryNote_ + ")";
+    }
+    // On a narrow terminal the title gives way first, the numbers last.
+    if (console_.errorColumns > 0) {
+        const int room = std::max(console_.errorColumns - 1 - ColumnWidth(text), 8);
+        text = FitColumns(FitColumns(Printable(Named(gallery)), room) + text,
+                          console_.errorColumns - 1);
+    } else {
+        text = Printable(Named(gallery)) + text;
+    }
+    const std::size_t width = CharacterCount(text);
+    // Spaces over what is left of a longer line before (no escape codes: not every
+    // console reads them).
+    std::string line = "\r" + text;
+    if (width < progressWidth_) {
+        line += std::string(progressWidth_ - width, ' ');
+    }
+    progressWidth_ = width;
+    console_.writeError(line);
+}
+
+void Reporter::EndProgressLine() {
+    if (progressWidth_ > 0) {
+        console_.writeError("\n");
+        progressWidth_ = 0;
+    }
+}
+
+void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& totals,
+                            bool interrupted) {
+    if (mode_ == ReportMode::Json) {
+        std::string failed;
+        for (const FailedPage& page : totals.failed) {
+            if (!failed.empty()) {
+                failed += ',';
+            }
+            failed += "{\"page\":" + std::to_string(page.number) +
+                      ",\"reason\":" + JsonString(page.reason) + "}";
+        }
+        Json("{\"event\":\"summary\",\"code\":" + JsonString(gallery.code) + ",\"title\":" +
+             JsonString(gallery.title) + ",\"saved\":" + std::to_string(totals.saved) +
+             ",\"skipped\":" + std::to_string(totals.skipped) + ",\"failed\":[" + failed +
+             "],\"bytes\":" + std::to_string(totals.bytes) +
+             ",\"interrupted\":" + (interrupted ? "true" : "false") + "}");
+        return;
+    }
+    EndProgressLine();
+    if (mode_ == ReportMode::Quiet && totals.failed.empty()) {
+        return;
+    }
+    const int pages = static_cast<int>(gallery.pageAddresses.size());
+    std::string text = Named(gallery) + ": ";
+    if (totals.skipped == pages) {
+        text += "all " + Quantity(pages, "page was", "pages were") + " already there";
+    } else {
+        text += std::to_string(totals.saved) + " saved (" + ByteSize(totals.bytes) + "), " +
+                std::to_string(totals.skipped) + " already there, " +
+                std::to_string(totals.failed.size()) + " failed";
+        const int left =
+            pages - totals.saved - totals.skipped - static_cast<int>(totals.failed.size());
+        if (interrupted && left > 0) {
+            text += ", " + std::to_string(left) + " not done (interrupted)";
+        }
+    }
+    Line(text);
+    if (!totals.failed.empty()) {
+        Line("  failed pages: " + FailedList(totals.failed));
+    }
+}
+
+void Reporter::RunEnded(const RunTotals& totals, bool interrupted, int exitCode, bool listed) {
+    if (mode_ == ReportMode::Json) {
+        Json("{\"event\":\"total\",\"galleries\":" + std::to_string(totals.galleries) +
+             ",\"not-loaded\":" + std::to_string(totals.notLoaded) + ",\"saved\":" +
+             std::to_string(totals.saved) + ",\"skipped\":" + std::to_string(totals.skipped) +
+             ",\"failed\":" + std::to_string(totals.failed) + ",\"interrupted\":" +
+             (interrupted ? "true" : "false") + ",\"exit\":" + std::to_string(exitCode) + "}");
+        return;
+    }
+    EndProgressLine();
+    if (interrupted) {
+        Line("interrupted: run the same command again to fetch the rest");
+    }
+    if (mode_ == ReportMode::Quiet || listed || totals.galleries + totals.notLoaded < 2) {
+        return;
+    }
+    std::string text = "all: " + Quantity(totals.galleries, "gallery", "galleries") + ", " +
+                       std::to_string(totals.saved) + " saved, " + std::to_string(totals.skipped) +
+                       " already there, " + std::to_string(totals.failed) + " failed";
+    if (totals.notLoaded > 0) {
+        text += ", " + Quantity(totals.notLoaded, "gallery", "galleries") + " not loaded";
+    }
+    Line(text);
+}
+
+}  // namespace tavelloq::get

@@ -1,0 +1,133 @@
+// tavelloq-get's command line: bad input, the output folder, standard input
+// lists, --list, --help and --version.
+
+#include <gmock/gmock.h>
+
+#include "get/get_options.h"
+#include "tests/get/get_fixture.h"
+
+namespace tavelloq::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct BadInput {
+    std::vector<std::string> arguments;
+    std::string message;
+};
+
+TEST_F(GetTest, BadInputSaysWhatIsWrongExitsWithTwoAndWritesNothing) {
+    site_.AddGallery("3186", "ok", 1);
+    const std::vector<BadInput> cases = {
+        {{}, "no gallery given"},
+        {{"--frobnicate", "3186"}, "unknown option \"--frobnicate\""},
+        {{"-x", "3186"}, "unknown option \"-x\""},
+        {{"--retries", "many", "3186"}, "--retries takes a whole number"},
+        {{"--pace", "-1", "3186"}, "--pace takes seconds"},
+        {{"--pace"}, "--pace needs a value"},
+        {{"--json=yes", "3186"}, "--json takes no value"},
+        {{"--p", "1", "3186"}, "option \"--p\" is ambiguous (--pace, --page-base)"},
+        {{"--page-base", "ftp://example.com", "3186"}, "is not an http:// or https:// address"},
+        {{"--image-base", "http://example.com/images", "3186"}, "without a path"},
+        {{"--page-base", "http://", "3186"}, "names no host"},
+        {{"abc"}, "abc: not a gallery code or a page address of " + site_.PageBase()},
+        {{"http://elsewhere.example/item/3186.html"}, "not a gallery code or a page address"},
+        {{"-"}, "no gallery given (standard input held none)"},
+    };
+    for (const BadInput& c : cases) {
+        const GetResult result = Run(c.arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.message;
+        EXPECT_THAT(result.error, HasSubstr(c.message));
+        EXPECT_THAT(result.error, StartsWith("tavelloq-get: ")) << c.message;
+        EXPECT_EQ(result.output, "") << c.message;
+    }
+    EXPECT_EQ(AllFiles(), std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(Output()));
+    EXPECT_EQ(site_.ImageRequests().size(), 0u);
+}
+
+TEST_F(GetTest, AGalleryThatDoesNotLoadIsNamedAndTheOthersAreStillSaved) {
+    site_.AddGallery("1", "first", 1);
+    site_.AddGallery("3", "third", 1);
+    const GetResult result = Run({"1", "2", "3"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_THAT(result.error, HasSubstr("tavelloq-get: 2: gallery 2 not found (HTTP 404)"));
+    EXPECT_THAT(result.error, HasSubstr("all: 2 galleries, 2 saved, 0 already there, 0 failed, "
+                                        "1 gallery not loaded"));
+    EXPECT_EQ(AllFiles(),
+              (std::set<std::string>{"out/Murevo/first/1.jpg", "out/Murevo/third/1.jpg"}));
+}
+
+TEST_F(GetTest, AnOutputFolderThatCannotBeWrittenEndsTheRunBeforeAnyImage) {
+    site_.AddGallery("3186", "ok", 2);
+    std::ofstream(root_ / "a-file") << "not a folder";
+    for (const fs::path& output :
+         {root_ / "a-file", root_ / "a-file" / "below", root_ / "no" / "such"}) {
+        const GetResult result = RunExactly({"-o", Utf8Of(output), "--pace", "0", "3186"});
+        EXPECT_EQ(result.exitCode, 2) << Utf8Of(output);
+        EXPECT_THAT(result.error, HasSubstr("cannot create the output folder " + Utf8Of(output)));
+    }
+    EXPECT_EQ(AllFiles(), std::set<std::string>{"a-file"});
+    EXPECT_EQ(site_.ImageRequests().size(), 0u);
+}
+
+TEST_F(GetTest, ListPrintsTitleCountAndPagesOfEachGalleryFromStandardInput) {
+    site_.AddGallery("3186", "夏天的海", 3);
+    site_.AddGallery("42", "山间小径", 2);
+    const GetResult result =
+        Run({"--list", "-"}, "  3186  \n\n# a comment\n" + site_.PageBase() + "/item/42.html\r\n");
+    EXPECT_EQ(result.exitCode, 0) << result.error;
+    const std::string base = site_.PageBase() + "/item/";
+    EXPECT_EQ(result.output, "title: 夏天的海\nimages: 3\n" + base + "3186.html\n" + base +
+                                 "3186_2.html\n" + base + "3186_3.html\n" +
+                                 "title: 山间小径\nimages: 2\n" + base + "42.html\n" + base +
+                                 "42_2.html\n");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(site_.ImageRequests().size(), 0u);
+    EXPECT_FALSE(fs::exists(Output())) << "--list writes nothing";
+
+    const GetResult json = Run({"--list", "--json", "42"});
+    EXPECT_EQ(json.output,
+              "{\"event\":\"gallery\",\"input\":\"42\",\"code\":\"42\",\"title\":"
+              "\"山间小径\",\"images\":2,\"addresses\":[\"" +
+                  base + "42.html\",\"" + base +
+                  "42_2.html\"]}\n"
+                  "{\"event\":\"total\",\"galleries\":1,\"not-loaded\":0,\"saved\":0,"
+                  "\"skipped\":0,\"failed\":0,\"interrupted\":false,\"exit\":0}\n");
+}
+
+TEST_F(GetTest, AnotherSiteIsGivenByItsHostsWithoutARebuild) {
+    GallerySite other;
+    other.AddGallery("5", "elsewhere", 2);
+    const GetResult result = Run({"--page-base", other.PageBase() + "/", "--image-base",
+                                  other.ImageBase(), other.PageBase() + "/item/5.html"});
+    EXPECT_EQ(result.exitCode, 0) << result.error;
+    EXPECT_EQ(ReadFile(GalleryFolder("elsewhere") / "2.jpg"), other.ImageOf("5", 2));
+    EXPECT_EQ(site_.PageRequests().size(), 0u);
+}
+
+TEST_F(GetTest, HelpAndVersion) {
+    const GetResult help = RunExactly({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.output, StartsWith("Usage: tavelloq-get [OPTIONS] GALLERY..."));
+    EXPECT_THAT(help.output, HasSubstr("(default: " + site_.PageBase() + ")"));
+    const GetResult version = RunExactly({"-V"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "tavelloq-get 1.0\n");
+}
+
+TEST(GetOptionsTest, LongAndShortFormsAreRead) {
+    const get::ParsedArguments parsed = get::ParseGetArguments(
+        {"-qo", "dir", "--retr=5", "--pace", "0.5", "--jpg", "--", "-7", "8"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options.quiet);
+    EXPECT_EQ(parsed.options.outputFolder, "dir");
+    EXPECT_EQ(parsed.options.retries, 5);
+    EXPECT_DOUBLE_EQ(parsed.options.paceSeconds, 0.5);
+    EXPECT_TRUE(parsed.options.jpgNames);
+    EXPECT_EQ(parsed.options.galleries, (std::vector<std::string>{"-7", "8"}));
+}
+
+}  // namespace
+}  // namespace tavelloq::test
