@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/http_transfer.h"
 #include "tests/support/known_difference.h"
@@ -136,6 +138,108 @@ TEST_F(HostileServer, AWaitHookThatSaysStopEndsBothRoutinesAtOnce) {
     calls = 0;
     EXPECT_EQ(FetchViaWinInet(server.Url("/trickle")), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang / 2);
+}
+
+// ---- the image request ----------------------------------------------------------------
+
+// Each hop of /hop/N redirects to /hop/N+1 until N is `last`, which answers "picture".
+test_support::Handler RedirectChain(int last) {
+    return [last](test_support::Exchange& exchange) {
+        const int hop = std::stoi(exchange.request.Path().substr(std::string("/hop/").size()));
+        if (hop >= last) {
+            exchange.Send({200, "picture"});
+        } else {
+            exchange.Send({302, "", {"Location: /hop/" + std::to_string(hop + 1)}});
+        }
+    };
+}
+
+TEST_F(HostileServer, AnImageRedirectLoopOrLongChainStopsAtTheRedirectLimit) {
+    server.Route("/loop", test_support::RedirectTo(302, "/loop"));
+    EXPECT_EQ(FetchViaWinInet(server.Url("/loop")), "");
+    // The first request and ten redirects followed; the eleventh is not.
+    EXPECT_EQ(server.RequestCount(), 11u);
+
+    const struct {
+        int hops;
+        const char* body;
+    } chains[] = {{10, "picture"}, {11, ""}, {25, ""}};
+    for (const auto& chain : chains) {
+        SCOPED_TRACE(chain.hops);
+        for (int hop = 0; hop <= 25; ++hop) {
+            server.Route("/hop/" + std::to_string(hop), RedirectChain(chain.hops));
+        }
+        server.ClearRequests();
+        EXPECT_EQ(FetchViaWinInet(server.Url("/hop/0")), chain.body);
+        EXPECT_EQ(server.RequestCount(), static_cast<std::size_t>(std::min(chain.hops, 10) + 1));
+    }
+}
+
+// Half of a chunked image, then the connection closes or stalls: no part of it
+// passes for the image, and a stall ends at the deadline.
+TEST_F(HostileServer, ACutOffOrStalledChunkedImageGivesNothing) {
+    const std::string half(240027, 'B');
+    server.Route("/closed", test_support::CloseMidChunkedBody(half));
+    server.Route("/stalled", [&half](test_support::Exchange& exchange) {
+        exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3a99b\r\n" + half +
+                          "\r\n");
+        exchange.Sleep(NoHang);
+    });
+    EXPECT_EQ(FetchViaWinInet(server.Url("/closed")), "");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FetchViaWinInet(server.Url("/stalled"), {.deadline = ShortDeadline}), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang / 2);
+    // The same body whole is the image.
+    server.Route("/whole", test_support::Reply(200, half, {"Transfer-Encoding: chunked"}));
+}
+
+TEST_F(HostileServer, AFloodOfCookiesIsRefusedAndLaterImageRequestsStaySmall) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10000; ++i) {
+        lines.push_back("Set-Cookie: c" + std::to_string(i) + "=v; Path=/; Max-Age=86400; HttpOnly");
+    }
+    server.Route("/flood", test_support::Reply(200, "picture", lines));
+    server.Route("/next", test_support::Reply(200, "picture"));
+    test_support::PeakMemoryProbe probe;
+    EXPECT_EQ(FetchViaWinInet(server.Url("/flood")), "");
+    EXPECT_EQ(FetchViaWinInet(server.Url("/next")), "picture");
+    std::printf("Cookie line after the flood: %zu bytes\n", server.LastRequest().Header("Cookie").value_or("").size());
+    EXPECT_LT(server.LastRequest().Header("Cookie").value_or("").size(), 400u);
+    if (probe.Available() && !Sanitized) {
+        EXPECT_LE(probe.GrowthBytes(), std::size_t{32} << 20);
+    }
+}
+
+TEST_F(HostileServer, AnOverlongImageAddressIsRefusedBeforeItIsSent) {
+    server.Fallback(test_support::Reply(200, "picture"));
+    EXPECT_EQ(FetchViaWinInet(server.Url("/" + std::string(1u << 20, 'a') + ".jpg")), "");
+    EXPECT_EQ(server.RequestCount(), 0u);
+    EXPECT_EQ(server.ConnectionCount(), 0);
+}
+
+// A status line and header lines without end, as fast as the client takes them.
+test_support::Handler EndlessHeaderLines() {
+    return [](test_support::Exchange& exchange) {
+        std::string lines = "HTTP/1.1 200 OK\r\n";
+        for (long line = 0; exchange.WriteRaw(lines); line += 100) {
+            lines.clear();
+            for (long i = line; i < line + 100; ++i) {
+                lines += "X-Line-" + std::to_string(i) + ": " + std::string(40, 'h') + "\r\n";
+            }
+        }
+        exchange.CloseAfter();
+    };
+}
+
+TEST_F(HostileServer, EndlessHeaderLinesEndTheImageRequestPromptlyWithBoundedMemory) {
+    server.Route("/endless-head", EndlessHeaderLines());
+    test_support::PeakMemoryProbe probe;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FetchViaWinInet(server.Url("/endless-head")), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang);
+    if (probe.Available() && !Sanitized) {
+        EXPECT_LE(probe.GrowthBytes(), std::size_t{32} << 20);
+    }
 }
 
 }  // namespace
