@@ -181,10 +181,6 @@ TEST_F(InternetTest, RedirectsAreFollowedUnlessSwitchedOff) {
 }
 
 TEST_F(InternetTest, ARedirectLoopFailsTheSend) {
-    if (test_support::RunningUnderWine()) {
-        // A known difference: the send would never return.
-        GTEST_SKIP() << "Wine's WinINet follows a redirect loop without end";
-    }
     server_.Route("/loop", RedirectTo(307, "/loop"));
     const Result result = Fetch(server_.Port(), {.path = "/loop"});
     EXPECT_FALSE(result.sent);
@@ -192,6 +188,7 @@ TEST_F(InternetTest, ARedirectLoopFailsTheSend) {
     EXPECT_EQ(result.body, "");
     EXPECT_EQ(result.rawHeaders, "");
     EXPECT_EQ(server_.RequestCount(), static_cast<std::size_t>(MaxRedirects + 1));
+    EXPECT_EQ(result.failure.reason, FailureReason::TooManyRedirects) << result.failure.message;
 }
 
 TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
@@ -207,18 +204,13 @@ TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
     const Result refused =
         Fetch(server_.Port(), {.path = "/up", .flags = FlagReload | FlagNeedFile});
     EXPECT_TRUE(refused.sent);
-    KNOWN_WINE_DIFFERENCE("Wine's WinINet follows a redirect from http to https without its flag",
-                          EXPECT_EQ(refused.rawHeaders.substr(0, 22), "HTTP/1.1 302 Found\r\nLo"));
+    EXPECT_EQ(refused.rawHeaders.substr(0, 22), "HTTP/1.1 302 Found\r\nLo");
 
     server_.ClearRequests();
     const Result down = Fetch(secure.Port(), {.path = "/down", .flags = SecureFlags});
-    // Wine follows it, and the backend then fails the send: the response that
-    // came back was not secure.
-    KNOWN_WINE_DIFFERENCE("Wine's WinINet follows a redirect from https to http", {
-        EXPECT_TRUE(down.sent);
-        EXPECT_EQ(down.rawHeaders.substr(0, 18), "HTTP/1.1 302 Found");
-        EXPECT_EQ(server_.RequestCount(), 0u);
-    });
+    EXPECT_TRUE(down.sent);
+    EXPECT_EQ(down.rawHeaders.substr(0, 18), "HTTP/1.1 302 Found");
+    EXPECT_EQ(server_.RequestCount(), 0u);
 }
 
 TEST_F(InternetTest, SecureMeansTlsToTheGivenPortWithTheCertificateVerified) {
@@ -343,11 +335,10 @@ TEST_F(InternetTest, ACutBodyKeepsWhatArrivedAndTheReadThenFails) {
 
     const Result chunked = Fetch(server_.Port(), {.path = "/cut-chunked"});
     EXPECT_TRUE(chunked.sent);
-    KNOWN_WINE_DIFFERENCE("Wine's WinINet reads a cut-off chunked body as a complete one", {
-        EXPECT_FALSE(chunked.readOk);
-        EXPECT_EQ(chunked.failure.reason, FailureReason::CutOff) << chunked.failure.message;
-    });
+    EXPECT_FALSE(chunked.readOk);
+    EXPECT_EQ(chunked.failure.reason, FailureReason::CutOff) << chunked.failure.message;
     EXPECT_EQ(chunked.body, std::string(3000, 'k'));
+    EXPECT_EQ(chunked.rawHeaders, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
 
     const Result whole = Fetch(server_.Port(), {.path = "/missing"});
     EXPECT_TRUE(whole.readOk);
