@@ -107,6 +107,7 @@ struct Handle {
     std::optional<std::string> referrer;
     std::string verb;
     std::string headers;
+    bool blockHasCookie = false;
     std::string body;
     bool secure = false;   // the hop goes over TLS
     bool proxied = false;  // the session names a proxy (every kind)
@@ -402,7 +403,8 @@ bool OpenHop(Handle* request, std::shared_ptr<InternetNode> connection, const st
     if (!completion) {
         return false;
     }
-    DWORD flags = static_cast<DWORD>(request->flags) | INTERNET_FLAG_NO_AUTO_REDIRECT;
+    DWORD flags = static_cast<DWORD>(request->flags) | INTERNET_FLAG_NO_AUTO_REDIRECT |
+                  INTERNET_FLAG_NO_COOKIES;
     flags = request->secure ? (flags | INTERNET_FLAG_SECURE) : (flags & ~INTERNET_FLAG_SECURE);
     completion->ShareWithWinInet();
     HINTERNET hop = HttpOpenRequestA(connection->handle, request->verb.c_str(), path.c_str(),
@@ -440,8 +442,7 @@ std::optional<RedirectTarget> RedirectTargetOf(Handle* request) {
     const std::string base = QueryUrl(request->internet());
     std::string url(base.size() + location->size() + 256, '\0');
     DWORD length = static_cast<DWORD>(url.size());
-    if (!InternetCombineUrlA(base.c_str(), location->c_str(), url.data(), &length,
-                             ICU_NO_ENCODE)) {
+    if (!InternetCombineUrlA(base.c_str(), location->c_str(), url.data(), &length, ICU_NO_ENCODE)) {
         return std::nullopt;
     }
     url.resize(length);
@@ -483,11 +484,32 @@ DWORD RawHeadBytes(HINTERNET request) {
     return length;
 }
 
-// WinINet took the cookies of a response into its store before the layer saw
-// its head: those of a refused response are taken out again, so that a
-// flood of Set-Cookie lines is not sent back with every later request. Each
-// is set once more, already expired, with its own path and domain.
-void ForgetCookiesOf(HINTERNET request, const std::string& url) {
+// The process-wide cookie store is WinINet's own, but the layer hands the
+// cookies over itself (every WinINet request goes out with
+// INTERNET_FLAG_NO_COOKIES): WinINet would take a response's cookies into the
+// store while it reads the head, before the layer can refuse a head past its
+// ceiling, and a flood of Set-Cookie lines would then be sent back with every
+// later request.
+//
+// The store's Cookie line for `url`, empty when it has none.
+std::string StoredCookies(const std::string& url) {
+    std::string cookies(1024, '\0');
+    for (;;) {
+        DWORD length = static_cast<DWORD>(cookies.size());
+        if (InternetGetCookieExA(url.c_str(), nullptr, cookies.data(), &length,
+                                 INTERNET_COOKIE_HTTPONLY, nullptr)) {
+            cookies.resize(std::strlen(cookies.c_str()));
+            return cookies;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length <= cookies.size()) {
+            return {};
+        }
+        cookies.resize(length);
+    }
+}
+
+// Takes the cookies of the hop's response into the store, as WinINet would.
+void StoreCookiesOf(HINTERNET request, const std::string& url) {
     for (DWORD index = 0;;) {
         std::string line(256, '\0');
         DWORD length = static_cast<DWORD>(line.size());
@@ -502,19 +524,7 @@ void ForgetCookiesOf(HINTERNET request, const std::string& url) {
             return;
         }
         line.resize(length);
-        std::string expired = std::string(http::TrimBlanks(line.substr(0, line.find('=')))) +
-                              "=; expires=Thu, 01-Jan-1970 00:00:01 GMT";
-        for (std::string_view rest = line; !rest.empty();) {
-            const auto end = rest.find(';');
-            const std::string_view attribute = http::TrimBlanks(rest.substr(0, end));
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            if (http::StartsWithIgnoringCase(attribute, "path=") ||
-                http::StartsWithIgnoringCase(attribute, "domain=")) {
-                expired += "; ";
-                expired += attribute;
-            }
-        }
-        InternetSetCookieExA(url.c_str(), nullptr, expired.c_str(), INTERNET_COOKIE_HTTPONLY, 0);
+        InternetSetCookieExA(url.c_str(), nullptr, line.c_str(), INTERNET_COOKIE_HTTPONLY, 0);
     }
 }
 
@@ -559,9 +569,8 @@ bool IsChunkedOnKeptConnection(HINTERNET request) {
 bool BodyWasCutOff(Handle* request) {
     std::string raw(RawHeadBytes(request->internet()), '\0');
     DWORD length = static_cast<DWORD>(raw.size());
-    if (raw.empty() ||
-        !HttpQueryInfoA(request->internet(), HTTP_QUERY_RAW_HEADERS_CRLF, raw.data(), &length,
-                        nullptr)) {
+    if (raw.empty() || !HttpQueryInfoA(request->internet(), HTTP_QUERY_RAW_HEADERS_CRLF, raw.data(),
+                                       &length, nullptr)) {
         return false;
     }
     raw.resize(length);
@@ -685,11 +694,18 @@ namespace {
 // Sends the request's current hop and waits for its response's headers.
 bool SendHop(Handle* request) {
     windows::RequestCompletion& completion = *request->completion;
+    const bool storeCookies = (request->flags & FlagNoCookies) == 0;
     // WinINet reads the headers and the body while the send goes on: the
-    // completion keeps them.
+    // completion keeps them. The block's own Cookie line stands for the store's.
     completion.headers = request->headers;
-    const bool withBody = !http::EqualsIgnoringCase(request->verb, "GET") &&
-                          !(http::EqualsIgnoringCase(request->verb, "HEAD") && request->body.empty());
+    if (storeCookies && !request->blockHasCookie) {
+        if (const std::string cookies = StoredCookies(request->node->cacheUrl); !cookies.empty()) {
+            completion.headers += "Cookie: " + cookies + "\r\n";
+        }
+    }
+    const bool withBody =
+        !http::EqualsIgnoringCase(request->verb, "GET") &&
+        !(http::EqualsIgnoringCase(request->verb, "HEAD") && request->body.empty());
     completion.body = withBody ? request->body : std::string();
     const bool sent = Complete(request, [&] {
         // WinINet takes the body as a writable pointer but does not write to it.
@@ -715,14 +731,14 @@ bool SendHop(Handle* request) {
                     ERROR_HTTP_INVALID_SERVER_RESPONSE);
     }
     if (RawHeadBytes(request->internet()) > http::MaxResponseHeadBytes) {
-        if ((request->flags & FlagNoCookies) == 0) {
-            ForgetCookiesOf(request->internet(), request->node->cacheUrl);
-        }
-        return Fail(request, FailureReason::TooLarge,
-                    ("the response's head passed " + std::to_string(http::MaxResponseHeadBytes) +
-                     " bytes")
-                        .c_str(),
-                    ERROR_HTTP_HEADER_NOT_FOUND);
+        return Fail(
+            request, FailureReason::TooLarge,
+            ("the response's head passed " + std::to_string(http::MaxResponseHeadBytes) + " bytes")
+                .c_str(),
+            ERROR_NOT_ENOUGH_MEMORY);
+    }
+    if (storeCookies) {
+        StoreCookiesOf(request->internet(), request->node->cacheUrl);
     }
     return true;
 }
@@ -736,10 +752,9 @@ bool OpenRedirectHop(Handle* request, int status, const RedirectTarget& target) 
         request->verb = "GET";
         request->body.clear();
     }
-    HINTERNET connection =
-        InternetConnectA(request->session->handle, target.host.c_str(),
-                         static_cast<INTERNET_PORT>(target.port), nullptr, nullptr,
-                         INTERNET_SERVICE_HTTP, 0, 0);
+    HINTERNET connection = InternetConnectA(request->session->handle, target.host.c_str(),
+                                            static_cast<INTERNET_PORT>(target.port), nullptr,
+                                            nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     if (connection == nullptr) {
         return FailWithError(request, GetLastError());
     }
@@ -776,6 +791,7 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
                     ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     }
     request->headers = CleanHeaderBlock(headers);
+    request->blockHasCookie = http::ParseHeaderBlock(headers).Has("Cookie");
     if (request->headers.size() > MAXDWORD) {
         return false;
     }

@@ -189,21 +189,26 @@ TEST_F(HostileServer, ACutOffOrStalledChunkedImageGivesNothing) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(FetchViaWinInet(server.Url("/stalled"), {.deadline = ShortDeadline}), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang / 2);
-    // The same body whole is the image.
-    server.Route("/whole", test_support::Reply(200, half, {"Transfer-Encoding: chunked"}));
+    // The whole of it, chunked, is the image.
+    server.Route("/whole", test_support::ChunkedPatternBody(2 * half.size()));
+    const Bytes whole = FetchViaWinInet(server.Url("/whole"));
+    EXPECT_EQ(whole.size(), 2 * half.size());
+    EXPECT_TRUE(test_support::MatchesPattern(whole));
 }
 
 TEST_F(HostileServer, AFloodOfCookiesIsRefusedAndLaterImageRequestsStaySmall) {
+    // A head past the ceiling of 300 KiB. (Wine's WinINet takes seconds to
+    // read a head of thousands of lines; more of them only make the test slow.)
     std::vector<std::string> lines;
-    for (int i = 0; i < 10000; ++i) {
-        lines.push_back("Set-Cookie: c" + std::to_string(i) + "=v; Path=/; Max-Age=86400; HttpOnly");
+    for (int i = 0; i < 6000; ++i) {
+        lines.push_back("Set-Cookie: c" + std::to_string(i) +
+                        "=v; Path=/; Max-Age=86400; HttpOnly; SameSite=Lax");
     }
     server.Route("/flood", test_support::Reply(200, "picture", lines));
     server.Route("/next", test_support::Reply(200, "picture"));
     test_support::PeakMemoryProbe probe;
     EXPECT_EQ(FetchViaWinInet(server.Url("/flood")), "");
     EXPECT_EQ(FetchViaWinInet(server.Url("/next")), "picture");
-    std::printf("Cookie line after the flood: %zu bytes\n", server.LastRequest().Header("Cookie").value_or("").size());
     EXPECT_LT(server.LastRequest().Header("Cookie").value_or("").size(), 400u);
     if (probe.Available() && !Sanitized) {
         EXPECT_LE(probe.GrowthBytes(), std::size_t{32} << 20);
@@ -233,9 +238,18 @@ test_support::Handler EndlessHeaderLines() {
 
 TEST_F(HostileServer, EndlessHeaderLinesEndTheImageRequestPromptlyWithBoundedMemory) {
     server.Route("/endless-head", EndlessHeaderLines());
+    // WinINet under Wine reads a head on a thread of its own that holds the
+    // request and tells nothing until the head has ended (a query of the
+    // request meanwhile waits for it): only the deadline ends the request, and
+    // that thread reads on until the server stops.
+    const bool onlyTheDeadline = test_support::LeftOutUnderWine(
+        "WinINet reads endless header lines without a sign: only the deadline ends the request");
     test_support::PeakMemoryProbe probe;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(FetchViaWinInet(server.Url("/endless-head")), "");
+    EXPECT_EQ(FetchViaWinInet(
+                  server.Url("/endless-head"),
+                  onlyTheDeadline ? WinInetOptions{.deadline = ShortDeadline} : WinInetOptions{}),
+              "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang);
     if (probe.Available() && !Sanitized) {
         EXPECT_LE(probe.GrowthBytes(), std::size_t{32} << 20);
