@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/http_text.h"
 #include "tests/support/http_settings_scope.h"
 #include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
@@ -424,6 +425,15 @@ TEST_F(InternetTest, HandlesOfTheWrongKindOrWithUnusableArgumentsAreRefused) {
     EXPECT_EQ(OpenRequest(session, "GET", "/", "HTTP/1.1", std::nullopt, 0, 0), nullptr);
     EXPECT_EQ(OpenRequest(connection, "GE T", "/", "HTTP/1.1", std::nullopt, 0, 0), nullptr);
     EXPECT_EQ(OpenRequest(connection, "GET", "/\r\nX: 1", "HTTP/1.1", std::nullopt, 0, 0), nullptr);
+    // Over-long addresses, refused alike by both backends.
+    EXPECT_EQ(Connect(session, std::string(http::MaxHostBytes + 1, 'h'), 80, std::nullopt,
+                      std::nullopt, ServiceHttp, 0, 0),
+              nullptr);
+    const std::string longest = "/" + std::string(http::MaxRequestPathBytes - 1, 'p');
+    EXPECT_EQ(OpenRequest(connection, "GET", longest + "p", "HTTP/1.1", std::nullopt, 0, 0),
+              nullptr);
+    EXPECT_TRUE(
+        CloseHandle(OpenRequest(connection, "GET", longest, "HTTP/1.1", std::nullopt, 0, 0)));
     EXPECT_FALSE(SendRequest(connection, "", ""));
     EXPECT_TRUE(CloseHandle(session));  // a child outlives its parent harmlessly
     Handle* request = OpenRequest(connection, "", "", "HTTP/1.1", std::nullopt, 0, 0);
