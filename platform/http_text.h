@@ -24,6 +24,10 @@ inline constexpr std::size_t MaxRequestPathBytes = 8192;
 // applies itself): a larger head, such as a flood of Set-Cookie lines, fails
 // the request.
 inline constexpr std::size_t MaxResponseHeadBytes = 300 * 1024;
+// libcurl's bounds of a cookie store, likewise: the most cookies one response
+// adds to it, and the longest Cookie line a request carries.
+inline constexpr int MaxCookiesPerResponse = 50;
+inline constexpr std::size_t MaxCookieLineBytes = 8190;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);

@@ -491,7 +491,8 @@ DWORD RawHeadBytes(HINTERNET request) {
 // ceiling, and a flood of Set-Cookie lines would then be sent back with every
 // later request.
 //
-// The store's Cookie line for `url`, empty when it has none.
+// The store's Cookie line for `url`, empty when it has none; as many whole
+// cookies as fit in http::MaxCookieLineBytes.
 std::string StoredCookies(const std::string& url) {
     std::string cookies(1024, '\0');
     for (;;) {
@@ -499,6 +500,10 @@ std::string StoredCookies(const std::string& url) {
         if (InternetGetCookieExA(url.c_str(), nullptr, cookies.data(), &length,
                                  INTERNET_COOKIE_HTTPONLY, nullptr)) {
             cookies.resize(std::strlen(cookies.c_str()));
+            if (cookies.size() > http::MaxCookieLineBytes) {
+                const auto end = cookies.rfind("; ", http::MaxCookieLineBytes);
+                cookies.resize(end == std::string::npos ? 0 : end);
+            }
             return cookies;
         }
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length <= cookies.size()) {
@@ -508,9 +513,10 @@ std::string StoredCookies(const std::string& url) {
     }
 }
 
-// Takes the cookies of the hop's response into the store, as WinINet would.
+// Takes the first http::MaxCookiesPerResponse cookies of the hop's response
+// into the store.
 void StoreCookiesOf(HINTERNET request, const std::string& url) {
-    for (DWORD index = 0;;) {
+    for (DWORD index = 0; index < static_cast<DWORD>(http::MaxCookiesPerResponse);) {
         std::string line(256, '\0');
         DWORD length = static_cast<DWORD>(line.size());
         const DWORD at = index;

@@ -210,6 +210,16 @@ TEST_F(HostileServer, AFloodOfCookiesIsRefusedAndLaterImageRequestsStaySmall) {
     EXPECT_EQ(FetchViaWinInet(server.Url("/flood")), "");
     EXPECT_EQ(FetchViaWinInet(server.Url("/next")), "picture");
     EXPECT_LT(server.LastRequest().Header("Cookie").value_or("").size(), 400u);
+    // Short lines that stay below the ceiling: the response is taken, but only
+    // the first cookies of it are kept.
+    lines.resize(1000);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        lines[i] = "Set-Cookie: s" + std::to_string(i) + "=v";
+    }
+    server.Route("/flood", test_support::Reply(200, "picture", lines));
+    EXPECT_EQ(FetchViaWinInet(server.Url("/flood")), "picture");
+    EXPECT_EQ(FetchViaWinInet(server.Url("/next")), "picture");
+    EXPECT_LT(server.LastRequest().Header("Cookie").value_or("").size(), 800u);
     if (probe.Available() && !Sanitized) {
         EXPECT_LE(probe.GrowthBytes(), std::size_t{32} << 20);
     }
