@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -73,18 +75,38 @@ struct InternetNode {
     // request's outcome. Deleted once before the close (WinINet under Wine
     // removes an entry in use when it is let go) and once after (for a system
     // that refuses to delete an entry in use, and for the entry WinINet under
-    // Wine writes while the close reads the rest of a body).
+    // Wine writes while the close reads the rest of a body). The file itself
+    // is deleted after the close too: WinINet under Wine leaves the files of
+    // its entries behind when they are deleted, and those of responses whose
+    // body was not read to its end outside its index.
     void Close() {
-        if (handle != nullptr) {
-            if (!cacheUrl.empty()) {
-                DeleteUrlCacheEntryA(cacheUrl.c_str());
-            }
-            InternetCloseHandle(handle);
-            handle = nullptr;
-            if (!cacheUrl.empty()) {
-                DeleteUrlCacheEntryA(cacheUrl.c_str());
-            }
+        if (handle == nullptr) {
+            return;
         }
+        std::wstring file;
+        if (!cacheUrl.empty()) {
+            file = DataFile();
+            DeleteUrlCacheEntryA(cacheUrl.c_str());
+        }
+        InternetCloseHandle(handle);
+        handle = nullptr;
+        if (!cacheUrl.empty()) {
+            DeleteUrlCacheEntryA(cacheUrl.c_str());
+        }
+        if (!file.empty()) {
+            DeleteFileW(file.c_str());
+        }
+    }
+
+    // The file WinINet keeps the response's body in; empty before a response.
+    std::wstring DataFile() const {
+        std::wstring name(MAX_PATH, L'\0');
+        DWORD size = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+        if (!InternetQueryOptionW(handle, INTERNET_OPTION_DATAFILE_NAME, name.data(), &size)) {
+            return {};
+        }
+        name.resize(std::wcslen(name.c_str()));
+        return name;
     }
 
     HINTERNET handle;
@@ -381,8 +403,8 @@ bool OpenHop(Handle* request, std::shared_ptr<InternetNode> connection, const st
 // reports no error; it does keep a connection for the next request only after
 // a body that ended with its last chunk. So the request's handle is closed
 // here, its raw headers kept for QueryResponseInfo, and a connection closed
-// with it means the body never ended. (A response that closes its connection
-// anyway, "Connection: close", cannot be told this way and is taken as whole.)
+// while the body was read or with the handle means the body never ended. (A response that closes
+// its connection anyway, "Connection: close", cannot be told this way and is taken as whole.)
 bool BodyWasCutOff(Handle* request) {
     std::string raw(RawHeadBytes(request->internet()), '\0');
     DWORD length = static_cast<DWORD>(raw.size());
@@ -393,7 +415,6 @@ bool BodyWasCutOff(Handle* request) {
     raw.resize(length);
     request->keptRawHeaders = std::move(raw);
     windows::RequestCompletion& completion = *request->completion;
-    completion.ForgetConnectionClosing();
     request->node->Close();
     // The last callbacks come at once, on WinINet's thread; the bound is for safety.
     return completion.WaitForHandleClosing(std::chrono::seconds(5)) &&
@@ -664,6 +685,9 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
                    &size, nullptr);
     request->chunkedOnKeptConnection = !http::HasNoBody(request->verb, static_cast<int>(status)) &&
                                        IsChunkedOnKeptConnection(request->internet());
+    // From here on a closed connection is this body's (see BodyWasCutOff):
+    // WinINet may close it as soon as it meets the end of the data.
+    request->completion->ForgetConnectionClosing();
     return true;
 }
 

@@ -185,7 +185,14 @@ TEST_F(HostileServer, ACutOffOrStalledChunkedImageGivesNothing) {
                           "\r\n");
         exchange.Sleep(NoHang);
     });
+    server.Route("/closed-later", [&half](test_support::Exchange& exchange) {
+        exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3a99b\r\n" + half +
+                          "\r\n");
+        exchange.Sleep(milliseconds(300));
+        exchange.CloseAfter();
+    });
     EXPECT_EQ(FetchViaWinInet(server.Url("/closed")), "");
+    EXPECT_EQ(FetchViaWinInet(server.Url("/closed-later")), "");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(FetchViaWinInet(server.Url("/stalled"), {.deadline = ShortDeadline}), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang / 2);
