@@ -133,6 +133,7 @@ struct Handle {
     // whether a body goes out, and which a redirect may change), and the header
     // block and body of the send.
     std::shared_ptr<InternetNode> session;
+    std::string hopPath;  // the path of the current hop
     std::uint32_t flags = 0;
     std::string version;
     std::optional<std::string> referrer;
@@ -391,6 +392,7 @@ bool OpenHop(Handle* request, std::shared_ptr<InternetNode> connection, const st
     if (!SetTimeLimits(hop, request->limits.deadline.count())) {
         return false;
     }
+    request->hopPath = path;
     LetGo(std::exchange(request->node, std::move(node)), request->bodyWaiting);
     request->bodyWaiting = false;
     request->completion = std::move(completion);
@@ -622,11 +624,13 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
         return Fail(request, FailureReason::Other, "the request was given up before",
                     ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     }
-    if (request->internet() == nullptr || request->keptRawHeaders) {
-        // A redirect hop that could not be opened, or a body read to its end:
-        // the handle has gone.
-        return Fail(request, FailureReason::Other, "the request cannot be sent again",
-                    ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    if (request->keptRawHeaders) {
+        // Its handle was closed at the end of the body: sent again on a new one.
+        request->keptRawHeaders.reset();
+        if (!OpenHop(request, request->node->parent, request->hopPath)) {
+            return Fail(request, FailureReason::Other, "the request could not be opened again",
+                        ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+        }
     }
     request->headers = CleanHeaderBlock(headers);
     request->blockHasCookie = http::ParseHeaderBlock(headers).Has("Cookie");
