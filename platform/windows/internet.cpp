@@ -123,6 +123,7 @@ struct Handle {
 
     Handle(Kind k, HINTERNET h, std::shared_ptr<InternetNode> parent = nullptr)
         : kind(k), node(std::make_shared<InternetNode>(h, std::move(parent))) {}
+    explicit Handle(Kind k) : kind(k) {}  // a request, whose hops open their own nodes
 
     HINTERNET internet() const { return node ? node->handle : nullptr; }
 
@@ -499,8 +500,7 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
     if (!http::IsUsableRequest(verb, path, referrer)) {
         return nullptr;
     }
-    auto handle = std::make_unique<Handle>(Handle::Kind::Request, nullptr, connection->node);
-    handle->node.reset();  // the first hop's, opened below
+    auto handle = std::make_unique<Handle>(Handle::Kind::Request);
     handle->session = connection->node->parent;
     handle->flags = flags;
     handle->version = version == "HTTP/1.0" ? "HTTP/1.0" : "HTTP/1.1";
