@@ -1,6 +1,8 @@
 // Both request routines against a server that tries to hold them or their
 // memory: a body that trickles, one that never ends, one that is cut off, and
-// a thread that must stop waiting.
+// a thread that must stop waiting; and the image routine against the rest of
+// a hostile image host: redirects without end, a cut-off or stalled chunked
+// image, a flood of cookies, an address of a megabyte, endless header lines.
 
 #include <gtest/gtest.h>
 
