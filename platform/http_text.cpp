@@ -51,13 +51,13 @@ bool IsMethodToken(std::string_view verb) {
 }
 
 bool IsUsableHost(std::string_view host) {
-    return !host.empty() && !HasLineBreakOrNul(host) &&
+    return !host.empty() && host.size() <= MaxHostBytes && !HasLineBreakOrNul(host) &&
            host.find_first_of(" \t/?#@\\") == std::string_view::npos;
 }
 
 bool IsUsableRequest(std::string_view verb, std::string_view path,
                      std::optional<std::string_view> referrer) {
-    return IsMethodToken(verb) && !HasLineBreakOrNul(path) &&
+    return IsMethodToken(verb) && path.size() <= MaxRequestPathBytes && !HasLineBreakOrNul(path) &&
            !(referrer && HasLineBreakOrNul(*referrer));
 }
 

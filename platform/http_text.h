@@ -5,6 +5,7 @@
 // proxy lists. Internal to the layer; the program's own text operations live
 // above it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,22 @@
 #include <vector>
 
 namespace tavelloq::platform::http {
+
+// The longest host name a connection takes (DNS names have at most 255 bytes)
+// and the longest path with query a request takes. Real addresses are far
+// shorter; a site that hands out a megabyte of address gets it refused before
+// anything is sent, by both backends alike.
+inline constexpr std::size_t MaxHostBytes = 255;
+inline constexpr std::size_t MaxRequestPathBytes = 8192;
+// The most bytes of status and header lines a response may bring (libcurl's
+// own ceiling, which the libcurl backend gets from curl and the WinINet backend
+// applies itself): a larger head, such as a flood of Set-Cookie lines, fails
+// the request.
+inline constexpr std::size_t MaxResponseHeadBytes = 300 * 1024;
+// libcurl's bounds of a cookie store, likewise: the most cookies one response
+// adds to it, and the longest Cookie line a request carries.
+inline constexpr int MaxCookiesPerResponse = 50;
+inline constexpr std::size_t MaxCookieLineBytes = 8190;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
@@ -23,11 +40,12 @@ bool HasLineBreakOrNul(std::string_view text);
 bool IsAcceptableHeaderName(std::string_view name);
 // Whether `verb` is an HTTP method token (letters, digits and the token symbols).
 bool IsMethodToken(std::string_view verb);
-// A host name for a connection: not empty, no blank or line break, nothing of a
-// path, query, fragment or user part.
+// A host name for a connection: not empty, at most MaxHostBytes, no blank or
+// line break, nothing of a path, query, fragment or user part.
 bool IsUsableHost(std::string_view host);
-// Whether a request may be made of these: a method token, and a path and a
-// referrer that cannot break the request line or add a header line.
+// Whether a request may be made of these: a method token, a path of at most
+// MaxRequestPathBytes, and a path and a referrer that cannot break the request
+// line or add a header line.
 bool IsUsableRequest(std::string_view verb, std::string_view path,
                      std::optional<std::string_view> referrer);
 // A status whose response a client follows to its Location (when it follows redirects).

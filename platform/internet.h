@@ -21,10 +21,14 @@
 // only with FlagIgnoreRedirectToHttps, https to http never (a redirect not
 // followed is itself the response). FlagReload and FlagNeedFile are WinINet's
 // cache flags (load from the server, not the cache; keep the body in a cache
-// file); the libcurl backend keeps no cache, so they change nothing there.
-// Without FlagNoCookies one cookie store is shared by every request of the
-// process (platform/http_settings.h can empty it; on Windows it is WinINet's);
-// with it no cookie is stored or sent but the block's own Cookie line.
+// file); neither backend leaves a response in a cache once its request is
+// closed (the libcurl backend keeps none; the WinINet one removes its entries),
+// so they change nothing that outlives a request. Without FlagNoCookies one
+// cookie store is shared by every request of the process (platform/http_settings.h
+// can empty it; on Windows it is WinINet's); with it no cookie is stored or sent
+// but the block's own Cookie line. A response whose status and header lines
+// pass http::MaxResponseHeadBytes (platform/http_text.h) fails the send, and
+// its cookies are not stored.
 
 #include <cstddef>
 #include <cstdint>
@@ -69,7 +73,8 @@ Handle* OpenSession(std::string_view agent, int accessType,
 
 // A connection to `host`:`port` under `session` (port 0: the scheme's default);
 // nothing is connected yet. User and password are not used. nullptr on failure
-// (not a session, a service other than ServiceHttp, an unusable host or port).
+// (not a session, a service other than ServiceHttp, an unusable host or port,
+// a host longer than http::MaxHostBytes).
 Handle* Connect(Handle* session, std::string_view host, int port,
                 std::optional<std::string_view> user, std::optional<std::string_view> password,
                 int service, std::uint32_t flags, std::uintptr_t context);
@@ -78,7 +83,8 @@ Handle* Connect(Handle* session, std::string_view host, int port,
 // `path` (spaces, control bytes and bytes above 0x7F are sent %-escaped),
 // `version` "HTTP/1.0" or anything else for HTTP/1.1, FlagSecure for TLS to the
 // connection's port. nullptr on failure (not a connection, a bad verb, CR, LF or
-// NUL in path or referrer).
+// NUL in path or referrer, a path longer than http::MaxRequestPathBytes): an
+// over-long address is refused before anything is sent.
 Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view path,
                     std::string_view version, std::optional<std::string_view> referrer,
                     std::uint32_t flags, std::uintptr_t context);
@@ -94,7 +100,8 @@ bool SetRequestLimits(Handle* request, const RequestLimits& limits);
 // stood) and `body` (never sent with GET; with HEAD only when not empty), and
 // waits until the final response's headers are in. The body is not read yet.
 // False when no response arrived (unresolvable host, refused connection, a
-// time-out, a certificate that does not verify, too many redirects). While
+// time-out, a certificate that does not verify, too many redirects, a head
+// past its ceiling). While
 // SendRequest and ReadResponse wait they call the thread's ScopedRequestWaitHook.
 bool SendRequest(Handle* request, std::string_view headers, std::string_view body);
 

@@ -11,6 +11,10 @@
 // body that trickles holds the caller past them. The calls themselves stay
 // synchronous. The callers' context values are not used: the layer's own
 // stands in their place.
+//
+// The layer follows redirects itself, one WinINet request per hop (see
+// SendRequest), keeps no response in WinINet's cache (see InternetNode) and
+// refuses a response head past http::MaxResponseHeadBytes, as libcurl does.
 
 #include "platform/internet.h"
 
@@ -18,20 +22,31 @@
 #include <wininet.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/http_text.h"
 #include "platform/windows/http_failure.h"
 #include "platform/windows/wininet_completion.h"
+#include "platform/windows/wininet_response.h"
 
 namespace tavelloq::platform::internet {
+
+using windows::AnnouncedBodyLength;
+using windows::IsChunkedOnKeptConnection;
+using windows::QueryUrl;
+using windows::RawHeadBytes;
+using windows::RedirectTarget;
+using windows::StoreCookiesOf;
+using windows::StoredCookies;
 
 static_assert(AccessPreconfig == INTERNET_OPEN_TYPE_PRECONFIG);
 static_assert(AccessDirect == INTERNET_OPEN_TYPE_DIRECT);
@@ -54,15 +69,49 @@ struct InternetNode {
     InternetNode(const InternetNode&) = delete;
     InternetNode& operator=(const InternetNode&) = delete;
 
+    // WinINet writes every response it reads into the user's cache
+    // (INTERNET_FLAG_NEED_FILE makes sure there is a file) and nothing would
+    // ever remove it: the request's entry goes with its handle, whatever the
+    // request's outcome. Deleted once before the close (WinINet under Wine
+    // removes an entry in use when it is let go) and once after (for a system
+    // that refuses to delete an entry in use, and for the entry WinINet under
+    // Wine writes while the close reads the rest of a body). The file itself
+    // is deleted after the close too: WinINet under Wine leaves the files of
+    // its entries behind when they are deleted, and those of responses whose
+    // body was not read to its end outside its index.
     void Close() {
-        if (handle != nullptr) {
-            InternetCloseHandle(handle);
-            handle = nullptr;
+        if (handle == nullptr) {
+            return;
         }
+        std::wstring file;
+        if (!cacheUrl.empty()) {
+            file = DataFile();
+            DeleteUrlCacheEntryA(cacheUrl.c_str());
+        }
+        InternetCloseHandle(handle);
+        handle = nullptr;
+        if (!cacheUrl.empty()) {
+            DeleteUrlCacheEntryA(cacheUrl.c_str());
+        }
+        if (!file.empty()) {
+            DeleteFileW(file.c_str());
+        }
+    }
+
+    // The file WinINet keeps the response's body in; empty before a response.
+    std::wstring DataFile() const {
+        std::wstring name(MAX_PATH, L'\0');
+        DWORD size = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+        if (!InternetQueryOptionW(handle, INTERNET_OPTION_DATAFILE_NAME, name.data(), &size)) {
+            return {};
+        }
+        name.resize(std::wcslen(name.c_str()));
+        return name;
     }
 
     HINTERNET handle;
     std::shared_ptr<InternetNode> parent;
+    std::string cacheUrl;  // requests: the address WinINet keeps the response under
 };
 
 struct CompletionRelease {
@@ -74,21 +123,39 @@ struct Handle {
 
     Handle(Kind k, HINTERNET h, std::shared_ptr<InternetNode> parent = nullptr)
         : kind(k), node(std::make_shared<InternetNode>(h, std::move(parent))) {}
+    explicit Handle(Kind k) : kind(k) {}  // a request, whose hops open their own nodes
 
-    HINTERNET internet() const { return node->handle; }
+    HINTERNET internet() const { return node ? node->handle : nullptr; }
 
     Kind kind;
     std::shared_ptr<InternetNode> node;
-    // Requests: the verb, which decides whether a body goes out; whether a
-    // response arrived; the body length it announced, what has been read and
-    // whether its end was seen.
+    // Requests: what each hop is opened with (the session, for hops to other
+    // hosts; the caller's flags, version and referrer; the verb, which decides
+    // whether a body goes out, and which a redirect may change), and the header
+    // block and body of the send.
+    std::shared_ptr<InternetNode> session;
+    std::string hopPath;  // the path of the current hop
+    std::uint32_t flags = 0;
+    std::string version;
+    std::optional<std::string> referrer;
     std::string verb;
-    bool secure = false;  // FlagSecure
+    std::string headers;
+    bool blockHasCookie = false;
+    std::string body;
+    bool secure = false;   // the hop goes over TLS
+    bool proxied = false;  // the session names a proxy (every kind)
+    // Whether a response arrived; the body length it announced, whether it
+    // came chunked on a connection that stays open, what has been read and
+    // whether its end was seen.
     bool responded = false;
+    bool chunkedOnKeptConnection = false;
     std::optional<std::uint64_t> announcedLength;
     std::uint64_t bytesRead = 0;
     bool bodyEnded = false;
     bool bodyWaiting = false;  // WinINet holds a response whose body was not read to its end
+    // The final response's raw headers, kept when its handle was closed at the
+    // end of the body (see BodyWasCutOff).
+    std::optional<std::string> keptRawHeaders;
     RequestLimits limits;
     std::chrono::steady_clock::time_point deadline{};  // of the transfer under way; {}: none
     std::chrono::steady_clock::time_point lastHookCall{};
@@ -141,47 +208,6 @@ std::string CleanHeaderBlock(std::string_view block) {
         clean += "\r\n";
     }
     return clean;
-}
-
-// A header of the response as text, or nothing when it has none.
-std::optional<std::string> QueryHeader(HINTERNET request, DWORD level) {
-    std::string value(64, '\0');
-    for (;;) {
-        DWORD length = static_cast<DWORD>(value.size());
-        if (HttpQueryInfoA(request, level, value.data(), &length, nullptr)) {
-            value.resize(length);
-            return value;
-        }
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length <= value.size()) {
-            return std::nullopt;
-        }
-        value.resize(length);
-    }
-}
-
-// The Content-Length of a response whose body it frames: not for HEAD, 1xx,
-// 204 and 304, nor with a Transfer-Encoding.
-std::optional<std::uint64_t> AnnouncedBodyLength(HINTERNET request, std::string_view verb) {
-    DWORD status = 0;
-    DWORD size = sizeof status;
-    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
-                        nullptr) ||
-        http::HasNoBody(verb, static_cast<int>(status)) ||
-        QueryHeader(request, HTTP_QUERY_TRANSFER_ENCODING)) {
-        return std::nullopt;
-    }
-    const auto text = QueryHeader(request, HTTP_QUERY_CONTENT_LENGTH);
-    if (!text) {
-        return std::nullopt;
-    }
-    const std::string_view digits = http::TrimBlanks(*text);
-    std::uint64_t length = 0;
-    const auto [rest, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), length);
-    if (error != std::errc() || rest != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return length;
 }
 
 // Records why the transfer failed, from a WinINet error number.
@@ -315,7 +341,8 @@ bool ReadAvailable(Handle* request, DWORD size, DWORD* read) {
 
 // Whether the response came over TLS. WinINet under Wine hands the refusal of
 // a proxy that does not open the tunnel (its 403, in the clear) over as the
-// response of a secure request. False only when WinINet says so.
+// response of a secure request. False only when WinINet says so. (Asked only
+// through a proxy: Wine leaves the flag out for a redirect that came over TLS.)
 bool CameOverTls(HINTERNET request) {
     DWORD flags = 0;
     DWORD size = sizeof flags;
@@ -325,6 +352,76 @@ bool CameOverTls(HINTERNET request) {
 
 bool IsRequest(const Handle* handle) {
     return handle != nullptr && handle->kind == Handle::Kind::Request;
+}
+
+// Lets a request's WinINet handle go. WinINet under Wine reads the rest of a
+// body not read to its end before it closes the handle, without a limit when
+// the body has none (Windows discards it). Such a request is closed on a
+// thread of its own, so that the caller goes on at once; the thread ends when
+// the server stops sending.
+void LetGo(std::shared_ptr<InternetNode> node, bool bodyWaiting) {
+    if (bodyWaiting && node && node->handle != nullptr) {
+        try {
+            std::thread([node = std::move(node)]() mutable { node.reset(); }).detach();
+        } catch (const std::system_error&) {
+            // No thread: closed here after all.
+        }
+    }
+}
+
+// Opens the request's next hop on `connection`: a WinINet request with a
+// completion of its own and the layer's time limits, which becomes the
+// request's handle. WinINet never follows a redirect itself (see SendRequest).
+bool OpenHop(Handle* request, std::shared_ptr<InternetNode> connection, const std::string& path) {
+    std::unique_ptr<windows::RequestCompletion, CompletionRelease> completion(
+        windows::RequestCompletion::Create());
+    if (!completion) {
+        return false;
+    }
+    DWORD flags = static_cast<DWORD>(request->flags) | INTERNET_FLAG_NO_AUTO_REDIRECT |
+                  INTERNET_FLAG_NO_COOKIES;
+    flags = request->secure ? (flags | INTERNET_FLAG_SECURE) : (flags & ~INTERNET_FLAG_SECURE);
+    completion->ShareWithWinInet();
+    HINTERNET hop = HttpOpenRequestA(connection->handle, request->verb.c_str(), path.c_str(),
+                                     request->version.c_str(), OrNull(request->referrer), nullptr,
+                                     flags, completion->Context());
+    if (hop == nullptr) {
+        return false;
+    }
+    auto node = std::make_shared<InternetNode>(hop, std::move(connection));
+    node->cacheUrl = QueryUrl(hop);
+    if (!SetTimeLimits(hop, request->limits.deadline.count())) {
+        return false;
+    }
+    request->hopPath = path;
+    LetGo(std::exchange(request->node, std::move(node)), request->bodyWaiting);
+    request->bodyWaiting = false;
+    request->completion = std::move(completion);
+    return true;
+}
+
+// At the end of a chunked body on a connection that stays open: whether the
+// body was cut off before its last chunk. WinINet under Wine hands the chunks
+// that arrived over as the whole body when the connection ends early, and
+// reports no error; it does keep a connection for the next request only after
+// a body that ended with its last chunk. So the request's handle is closed
+// here, its raw headers kept for QueryResponseInfo, and a connection closed
+// while the body was read or with the handle means the body never ended. (A response that closes
+// its connection anyway, "Connection: close", cannot be told this way and is taken as whole.)
+bool BodyWasCutOff(Handle* request) {
+    std::string raw(RawHeadBytes(request->internet()), '\0');
+    DWORD length = static_cast<DWORD>(raw.size());
+    if (raw.empty() || !HttpQueryInfoA(request->internet(), HTTP_QUERY_RAW_HEADERS_CRLF, raw.data(),
+                                       &length, nullptr)) {
+        return false;
+    }
+    raw.resize(length);
+    request->keptRawHeaders = std::move(raw);
+    windows::RequestCompletion& completion = *request->completion;
+    request->node->Close();
+    // The last callbacks come at once, on WinINet's thread; the bound is for safety.
+    return completion.WaitForHandleClosing(std::chrono::seconds(5)) &&
+           completion.ConnectionClosed();
 }
 
 }  // namespace
@@ -355,6 +452,7 @@ Handle* OpenSession(std::string_view agent, int accessType,
         return nullptr;
     }
     auto handle = std::make_unique<Handle>(Handle::Kind::Session, session);
+    handle->proxied = accessType == AccessNamedProxy;
     // Connections and requests inherit the callback and, on Windows, the time
     // limits from the session (WinINet under Wine does not pass the limits on:
     // each request sets them again).
@@ -385,7 +483,9 @@ Handle* Connect(Handle* session, std::string_view host, int port,
     if (connection == nullptr) {
         return nullptr;
     }
-    return new Handle(Handle::Kind::Connection, connection, session->node);
+    auto* handle = new Handle(Handle::Kind::Connection, connection, session->node);
+    handle->proxied = session->proxied;
+    return handle;
 }
 
 Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view path,
@@ -400,30 +500,19 @@ Handle* OpenRequest(Handle* connection, std::string_view verb, std::string_view 
     if (!http::IsUsableRequest(verb, path, referrer)) {
         return nullptr;
     }
-    const std::string verbText(verb);
+    auto handle = std::make_unique<Handle>(Handle::Kind::Request);
+    handle->session = connection->node->parent;
+    handle->flags = flags;
+    handle->version = version == "HTTP/1.0" ? "HTTP/1.0" : "HTTP/1.1";
+    handle->referrer = Copy(referrer);
+    handle->verb = verb;
+    handle->secure = (flags & FlagSecure) != 0;
+    handle->proxied = connection->proxied;
     const std::string pathText = http::EscapeUnsafeUrlBytes(
         path.starts_with("/") ? std::string(path) : "/" + std::string(path));
-    const char* versionText = version == "HTTP/1.0" ? "HTTP/1.0" : "HTTP/1.1";
-    const auto referrerText = Copy(referrer);
-    std::unique_ptr<windows::RequestCompletion, CompletionRelease> completion(
-        windows::RequestCompletion::Create());
-    if (!completion) {
+    if (!OpenHop(handle.get(), connection->node, pathText)) {
         return nullptr;
     }
-    completion->ShareWithWinInet();
-    HINTERNET request = HttpOpenRequestA(connection->internet(), verbText.c_str(), pathText.c_str(),
-                                         versionText, OrNull(referrerText), nullptr,
-                                         static_cast<DWORD>(flags), completion->Context());
-    if (request == nullptr) {
-        return nullptr;
-    }
-    auto handle = std::make_unique<Handle>(Handle::Kind::Request, request, connection->node);
-    if (!SetTimeLimits(request, 0)) {
-        return nullptr;
-    }
-    handle->verb = verbText;
-    handle->secure = (flags & FlagSecure) != 0;
-    handle->completion = std::move(completion);
     return handle.release();
 }
 
@@ -440,38 +529,24 @@ TransferFailure LastFailure(const Handle* request) {
     return IsRequest(request) ? request->failure : TransferFailure{};
 }
 
-bool SendRequest(Handle* request, std::string_view headers, std::string_view body) {
-    if (!IsRequest(request) || body.size() > MAXDWORD) {
-        return false;
-    }
-    if (request->abandoned) {
-        // WinINet may still be busy with the operation given up.
-        return Fail(request, FailureReason::Other, "the request was given up before",
-                    ERROR_INTERNET_INCORRECT_HANDLE_STATE);
-    }
-    const bool withBody = !http::EqualsIgnoringCase(request->verb, "GET") &&
-                          !(http::EqualsIgnoringCase(request->verb, "HEAD") && body.empty());
+namespace {
+
+// Sends the request's current hop and waits for its response's headers.
+bool SendHop(Handle* request) {
     windows::RequestCompletion& completion = *request->completion;
-    completion.headers = CleanHeaderBlock(headers);
-    if (completion.headers.size() > MAXDWORD) {
-        return false;
+    const bool storeCookies = (request->flags & FlagNoCookies) == 0;
+    // WinINet reads the headers and the body while the send goes on: the
+    // completion keeps them. The block's own Cookie line stands for the store's.
+    completion.headers = request->headers;
+    if (storeCookies && !request->blockHasCookie) {
+        if (const std::string cookies = StoredCookies(request->node->cacheUrl); !cookies.empty()) {
+            completion.headers += "Cookie: " + cookies + "\r\n";
+        }
     }
-    // WinINet reads the body while the send goes on: the completion keeps it.
-    completion.body = withBody ? body : std::string_view();
-    request->responded = false;
-    request->announcedLength.reset();
-    request->bytesRead = 0;
-    request->bodyEnded = false;
-    request->bodyWaiting = false;
-    request->failure = {};
-    const auto now = std::chrono::steady_clock::now();
-    request->deadline = request->limits.deadline.count() > 0
-                            ? now + request->limits.deadline
-                            : std::chrono::steady_clock::time_point{};
-    request->lastHookCall = now - RequestWaitSlice;  // the hook is asked first
-    if (!MayGoOn(request, false)) {
-        return false;
-    }
+    const bool withBody =
+        !http::EqualsIgnoringCase(request->verb, "GET") &&
+        !(http::EqualsIgnoringCase(request->verb, "HEAD") && request->body.empty());
+    completion.body = withBody ? request->body : std::string();
     const bool sent = Complete(request, [&] {
         // WinINet takes the body as a writable pointer but does not write to it.
         return HttpSendRequestA(request->internet(),
@@ -489,14 +564,134 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
         return false;
     }
     request->bodyWaiting = true;
-    if (request->secure && !CameOverTls(request->internet())) {
+    if (request->secure && request->proxied && !CameOverTls(request->internet())) {
         return Fail(request, FailureReason::BadResponse,
                     "the response of a secure request did not come over TLS (a proxy that "
                     "refused the tunnel)",
                     ERROR_HTTP_INVALID_SERVER_RESPONSE);
     }
+    if (RawHeadBytes(request->internet()) > http::MaxResponseHeadBytes) {
+        return Fail(
+            request, FailureReason::TooLarge,
+            ("the response's head passed " + std::to_string(http::MaxResponseHeadBytes) + " bytes")
+                .c_str(),
+            ERROR_NOT_ENOUGH_MEMORY);
+    }
+    if (storeCookies) {
+        StoreCookiesOf(request->internet(), request->node->cacheUrl);
+    }
+    return true;
+}
+
+// Opens the hop that a followed redirect leads to: on a connection of its own,
+// since it may go to another host. 301 and 302 turn a POST into a GET, 303
+// turns everything but HEAD into a GET; 307 and 308 repeat the request.
+bool OpenRedirectHop(Handle* request, int status, const RedirectTarget& target) {
+    if ((status == 303 && request->verb != "HEAD") ||
+        ((status == 301 || status == 302) && request->verb == "POST")) {
+        request->verb = "GET";
+        request->body.clear();
+    }
+    HINTERNET connection = InternetConnectA(request->session->handle, target.host.c_str(),
+                                            static_cast<INTERNET_PORT>(target.port), nullptr,
+                                            nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    if (connection == nullptr) {
+        return FailWithError(request, GetLastError());
+    }
+    request->secure = target.secure;
+    if (!OpenHop(request, std::make_shared<InternetNode>(connection, request->session),
+                 target.path)) {
+        return Fail(request, FailureReason::Other, "the redirect's request could not be opened",
+                    ERROR_INTERNET_INVALID_URL);
+    }
+    return true;
+}
+
+}  // namespace
+
+// Redirects are followed here, not by WinINet: WinINet under Wine follows a
+// redirect loop without end (hundreds of requests a second, for as long as the
+// server answers, also after the handle was closed), follows http to https
+// without its flag and https to http, and WinINet offers no redirect limit to
+// set. Each hop is a request of its own with INTERNET_FLAG_NO_AUTO_REDIRECT;
+// WinINet still takes each hop's cookies into its store.
+bool SendRequest(Handle* request, std::string_view headers, std::string_view body) {
+    if (!IsRequest(request) || body.size() > MAXDWORD) {
+        return false;
+    }
+    if (request->abandoned) {
+        // WinINet may still be busy with the operation given up.
+        return Fail(request, FailureReason::Other, "the request was given up before",
+                    ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    }
+    if (request->keptRawHeaders) {
+        // Its handle was closed at the end of the body: sent again on a new one.
+        request->keptRawHeaders.reset();
+        if (!OpenHop(request, request->node->parent, request->hopPath)) {
+            return Fail(request, FailureReason::Other, "the request could not be opened again",
+                        ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+        }
+    }
+    request->headers = CleanHeaderBlock(headers);
+    request->blockHasCookie = http::ParseHeaderBlock(headers).Has("Cookie");
+    if (request->headers.size() > MAXDWORD) {
+        return false;
+    }
+    request->body = body;
+    request->responded = false;
+    request->bodyWaiting = false;
+    request->chunkedOnKeptConnection = false;
+    request->announcedLength.reset();
+    request->bytesRead = 0;
+    request->bodyEnded = false;
+    request->failure = {};
+    const auto now = std::chrono::steady_clock::now();
+    request->deadline = request->limits.deadline.count() > 0
+                            ? now + request->limits.deadline
+                            : std::chrono::steady_clock::time_point{};
+    request->lastHookCall = now - RequestWaitSlice;  // the hook is asked first
+    if (!MayGoOn(request, false)) {
+        return false;
+    }
+    const bool follow = (request->flags & FlagNoAutoRedirect) == 0;
+    for (int redirects = 0;; ++redirects) {
+        if (!SendHop(request)) {
+            return false;
+        }
+        DWORD status = 0;
+        DWORD size = sizeof status;
+        HttpQueryInfoA(request->internet(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
+                       &status, &size, nullptr);
+        if (!follow || !http::IsFollowedRedirect(static_cast<int>(status))) {
+            break;
+        }
+        const auto target = windows::RedirectTargetOf(request->internet());
+        if (!target || (request->secure && !target->secure) ||
+            (!request->secure && target->secure &&
+             (request->flags & FlagIgnoreRedirectToHttps) == 0)) {
+            break;  // not followed: the redirect itself is the response
+        }
+        if (redirects == MaxRedirects) {
+            return Fail(request, FailureReason::TooManyRedirects,
+                        ("more than " + std::to_string(MaxRedirects) + " redirects").c_str(),
+                        ERROR_HTTP_REDIRECT_FAILED);
+        }
+        if (!OpenRedirectHop(request, static_cast<int>(status), *target) ||
+            !MayGoOn(request, false)) {
+            return false;
+        }
+    }
     request->responded = true;
     request->announcedLength = AnnouncedBodyLength(request->internet(), request->verb);
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    HttpQueryInfoA(request->internet(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                   &size, nullptr);
+    request->chunkedOnKeptConnection = !http::HasNoBody(request->verb, static_cast<int>(status)) &&
+                                       IsChunkedOnKeptConnection(request->internet());
+    // From here on a closed connection is this body's (see BodyWasCutOff):
+    // WinINet may close it as soon as it meets the end of the data.
+    request->completion->ForgetConnectionClosing();
     return true;
 }
 
@@ -550,6 +745,9 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
             if (request->announcedLength && request->bytesRead < *request->announcedLength) {
                 Fail(request, FailureReason::CutOff, "the body ended before its announced length",
                      ERROR_INTERNET_CONNECTION_ABORTED);
+            } else if (request->chunkedOnKeptConnection && BodyWasCutOff(request)) {
+                Fail(request, FailureReason::CutOff, "the chunked body ended before its last chunk",
+                     ERROR_INTERNET_CONNECTION_ABORTED);
             }
             break;
         }
@@ -577,6 +775,17 @@ bool QueryResponseInfo(Handle* request, int infoLevel, void* buffer, std::uint32
         !request->responded) {
         return false;
     }
+    if (request->keptRawHeaders) {  // the handle was closed at the end of the body
+        const std::string& raw = *request->keptRawHeaders;
+        if (buffer == nullptr || *length < raw.size() + 1) {
+            *length = static_cast<std::uint32_t>(raw.size() + 1);
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return false;
+        }
+        std::memcpy(buffer, raw.c_str(), raw.size() + 1);
+        *length = static_cast<std::uint32_t>(raw.size());
+        return true;
+    }
     DWORD size = *length;
     DWORD position = index != nullptr ? *index : 0;
     const BOOL ok = HttpQueryInfoA(request->internet(), static_cast<DWORD>(infoLevel), buffer,
@@ -594,18 +803,8 @@ bool CloseHandle(Handle* handle) {
     if (handle == nullptr) {
         return false;
     }
-    // WinINet under Wine reads the rest of a body not read to its end before
-    // it closes the handle, without a limit when the body has none (Windows
-    // discards it). Such a request is closed on a thread of its own, so that
-    // the caller goes on at once; the thread ends when the server stops
-    // sending.
-    if (handle->kind == Handle::Kind::Request && handle->bodyWaiting &&
-        handle->node->handle != nullptr) {
-        try {
-            std::thread([node = std::move(handle->node)]() mutable { node.reset(); }).detach();
-        } catch (const std::system_error&) {
-            // No thread: closed here after all.
-        }
+    if (handle->kind == Handle::Kind::Request) {
+        LetGo(std::move(handle->node), handle->bodyWaiting);
     }
     delete handle;
     return true;

@@ -44,6 +44,19 @@ void RequestCompletion::Complete(const INTERNET_ASYNC_RESULT& result) {
     SetEvent(completed_);
 }
 
+void RequestCompletion::HandleClosing() {
+    {
+        const std::lock_guard lock(mutex_);
+        handleClosing_ = true;
+    }
+    handleClosed_.notify_all();
+}
+
+bool RequestCompletion::WaitForHandleClosing(std::chrono::milliseconds patience) {
+    std::unique_lock lock(mutex_);
+    return handleClosed_.wait_for(lock, patience, [this] { return handleClosing_; });
+}
+
 // Runs on WinINet's threads as well as the caller's. Only the request handles
 // carry a context; the others' callbacks are not delivered.
 void CALLBACK RequestCompletion::OnStatus(HINTERNET /*handle*/, DWORD_PTR context, DWORD status,
@@ -55,7 +68,11 @@ void CALLBACK RequestCompletion::OnStatus(HINTERNET /*handle*/, DWORD_PTR contex
     if (status == INTERNET_STATUS_REQUEST_COMPLETE && info != nullptr &&
         infoLength >= sizeof(INTERNET_ASYNC_RESULT)) {
         completion->Complete(*static_cast<const INTERNET_ASYNC_RESULT*>(info));
+    } else if (status == INTERNET_STATUS_CLOSING_CONNECTION ||
+               status == INTERNET_STATUS_CONNECTION_CLOSED) {
+        completion->connectionClosed_.store(true);
     } else if (status == INTERNET_STATUS_HANDLE_CLOSING) {
+        completion->HandleClosing();
         completion->Release();  // the handle's last callback
     }
 }

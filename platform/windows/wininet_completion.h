@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,6 +45,14 @@ class RequestCompletion {
     // with WinINet's result in `*result`.
     bool Wait(std::chrono::milliseconds slice, INTERNET_ASYNC_RESULT* result);
 
+    // Whether WinINet closed the request's connection to the server (rather
+    // than keeping it for another request) since ForgetConnectionClosing(), as
+    // its callbacks told; and a wait of at most `patience` for the request
+    // handle's last callback, true once it has come.
+    void ForgetConnectionClosing() { connectionClosed_.store(false); }
+    bool ConnectionClosed() const { return connectionClosed_.load(); }
+    bool WaitForHandleClosing(std::chrono::milliseconds patience);
+
     // The status callback of every session of the handle API.
     static void CALLBACK OnStatus(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
                                   DWORD infoLength);
@@ -62,9 +71,14 @@ class RequestCompletion {
 
     void Complete(const INTERNET_ASYNC_RESULT& result);
 
+    void HandleClosing();
+
     HANDLE completed_;  // an auto-reset event, set when an operation completes
     std::mutex mutex_;
+    std::condition_variable handleClosed_;
     bool done_ = false;
+    bool handleClosing_ = false;
+    std::atomic<bool> connectionClosed_{false};
     INTERNET_ASYNC_RESULT result_{};
     std::atomic<int> owners_{1};
 };

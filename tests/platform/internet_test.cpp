@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/http_text.h"
 #include "tests/support/http_settings_scope.h"
 #include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
@@ -181,10 +182,6 @@ TEST_F(InternetTest, RedirectsAreFollowedUnlessSwitchedOff) {
 }
 
 TEST_F(InternetTest, ARedirectLoopFailsTheSend) {
-    if (test_support::RunningUnderWine()) {
-        // A known difference: the send would never return.
-        GTEST_SKIP() << "Wine's WinINet follows a redirect loop without end";
-    }
     server_.Route("/loop", RedirectTo(307, "/loop"));
     const Result result = Fetch(server_.Port(), {.path = "/loop"});
     EXPECT_FALSE(result.sent);
@@ -192,6 +189,7 @@ TEST_F(InternetTest, ARedirectLoopFailsTheSend) {
     EXPECT_EQ(result.body, "");
     EXPECT_EQ(result.rawHeaders, "");
     EXPECT_EQ(server_.RequestCount(), static_cast<std::size_t>(MaxRedirects + 1));
+    EXPECT_EQ(result.failure.reason, FailureReason::TooManyRedirects) << result.failure.message;
 }
 
 TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
@@ -207,18 +205,13 @@ TEST_F(InternetTest, HttpToHttpsNeedsItsFlagAndHttpsToHttpIsNeverFollowed) {
     const Result refused =
         Fetch(server_.Port(), {.path = "/up", .flags = FlagReload | FlagNeedFile});
     EXPECT_TRUE(refused.sent);
-    KNOWN_WINE_DIFFERENCE("Wine's WinINet follows a redirect from http to https without its flag",
-                          EXPECT_EQ(refused.rawHeaders.substr(0, 22), "HTTP/1.1 302 Found\r\nLo"));
+    EXPECT_EQ(refused.rawHeaders.substr(0, 22), "HTTP/1.1 302 Found\r\nLo");
 
     server_.ClearRequests();
     const Result down = Fetch(secure.Port(), {.path = "/down", .flags = SecureFlags});
-    // Wine follows it, and the backend then fails the send: the response that
-    // came back was not secure.
-    KNOWN_WINE_DIFFERENCE("Wine's WinINet follows a redirect from https to http", {
-        EXPECT_TRUE(down.sent);
-        EXPECT_EQ(down.rawHeaders.substr(0, 18), "HTTP/1.1 302 Found");
-        EXPECT_EQ(server_.RequestCount(), 0u);
-    });
+    EXPECT_TRUE(down.sent);
+    EXPECT_EQ(down.rawHeaders.substr(0, 18), "HTTP/1.1 302 Found");
+    EXPECT_EQ(server_.RequestCount(), 0u);
 }
 
 TEST_F(InternetTest, SecureMeansTlsToTheGivenPortWithTheCertificateVerified) {
@@ -343,11 +336,10 @@ TEST_F(InternetTest, ACutBodyKeepsWhatArrivedAndTheReadThenFails) {
 
     const Result chunked = Fetch(server_.Port(), {.path = "/cut-chunked"});
     EXPECT_TRUE(chunked.sent);
-    KNOWN_WINE_DIFFERENCE("Wine's WinINet reads a cut-off chunked body as a complete one", {
-        EXPECT_FALSE(chunked.readOk);
-        EXPECT_EQ(chunked.failure.reason, FailureReason::CutOff) << chunked.failure.message;
-    });
+    EXPECT_FALSE(chunked.readOk);
+    EXPECT_EQ(chunked.failure.reason, FailureReason::CutOff) << chunked.failure.message;
     EXPECT_EQ(chunked.body, std::string(3000, 'k'));
+    EXPECT_EQ(chunked.rawHeaders, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
 
     const Result whole = Fetch(server_.Port(), {.path = "/missing"});
     EXPECT_TRUE(whole.readOk);
@@ -433,6 +425,15 @@ TEST_F(InternetTest, HandlesOfTheWrongKindOrWithUnusableArgumentsAreRefused) {
     EXPECT_EQ(OpenRequest(session, "GET", "/", "HTTP/1.1", std::nullopt, 0, 0), nullptr);
     EXPECT_EQ(OpenRequest(connection, "GE T", "/", "HTTP/1.1", std::nullopt, 0, 0), nullptr);
     EXPECT_EQ(OpenRequest(connection, "GET", "/\r\nX: 1", "HTTP/1.1", std::nullopt, 0, 0), nullptr);
+    // Over-long addresses, refused alike by both backends.
+    EXPECT_EQ(Connect(session, std::string(http::MaxHostBytes + 1, 'h'), 80, std::nullopt,
+                      std::nullopt, ServiceHttp, 0, 0),
+              nullptr);
+    const std::string longest = "/" + std::string(http::MaxRequestPathBytes - 1, 'p');
+    EXPECT_EQ(OpenRequest(connection, "GET", longest + "p", "HTTP/1.1", std::nullopt, 0, 0),
+              nullptr);
+    EXPECT_TRUE(
+        CloseHandle(OpenRequest(connection, "GET", longest, "HTTP/1.1", std::nullopt, 0, 0)));
     EXPECT_FALSE(SendRequest(connection, "", ""));
     EXPECT_TRUE(CloseHandle(session));  // a child outlives its parent harmlessly
     Handle* request = OpenRequest(connection, "", "", "HTTP/1.1", std::nullopt, 0, 0);

@@ -1,12 +1,16 @@
 // Both request routines against a server that tries to hold them or their
 // memory: a body that trickles, one that never ends, one that is cut off, and
-// a thread that must stop waiting.
+// a thread that must stop waiting; and the image routine against the rest of
+// a hostile image host: redirects without end, a cut-off or stalled chunked
+// image, a flood of cookies, an address of a megabyte, endless header lines.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/http_transfer.h"
 #include "tests/support/known_difference.h"
@@ -136,6 +140,139 @@ TEST_F(HostileServer, AWaitHookThatSaysStopEndsBothRoutinesAtOnce) {
     calls = 0;
     EXPECT_EQ(FetchViaWinInet(server.Url("/trickle")), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang / 2);
+}
+
+// ---- the image request ----------------------------------------------------------------
+
+// Each hop of /hop/N redirects to /hop/N+1 until N is `last`, which answers "picture".
+test_support::Handler RedirectChain(int last) {
+    return [last](test_support::Exchange& exchange) {
+        const int hop = std::stoi(exchange.request.Path().substr(std::string("/hop/").size()));
+        if (hop >= last) {
+            exchange.Send({200, "picture"});
+        } else {
+            exchange.Send({302, "", {"Location: /hop/" + std::to_string(hop + 1)}});
+        }
+    };
+}
+
+TEST_F(HostileServer, AnImageRedirectLoopOrLongChainStopsAtTheRedirectLimit) {
+    server.Route("/loop", test_support::RedirectTo(302, "/loop"));
+    EXPECT_EQ(FetchViaWinInet(server.Url("/loop")), "");
+    // The first request and ten redirects followed; the eleventh is not.
+    EXPECT_EQ(server.RequestCount(), 11u);
+
+    const struct {
+        int hops;
+        const char* body;
+    } chains[] = {{10, "picture"}, {11, ""}, {25, ""}};
+    for (const auto& chain : chains) {
+        SCOPED_TRACE(chain.hops);
+        for (int hop = 0; hop <= 25; ++hop) {
+            server.Route("/hop/" + std::to_string(hop), RedirectChain(chain.hops));
+        }
+        server.ClearRequests();
+        EXPECT_EQ(FetchViaWinInet(server.Url("/hop/0")), chain.body);
+        EXPECT_EQ(server.RequestCount(), static_cast<std::size_t>(std::min(chain.hops, 10) + 1));
+    }
+}
+
+// Half of a chunked image, then the connection closes or stalls: no part of it
+// passes for the image, and a stall ends at the deadline.
+TEST_F(HostileServer, ACutOffOrStalledChunkedImageGivesNothing) {
+    const std::string half(240027, 'B');
+    server.Route("/closed", test_support::CloseMidChunkedBody(half));
+    server.Route("/stalled", [&half](test_support::Exchange& exchange) {
+        exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3a99b\r\n" + half +
+                          "\r\n");
+        exchange.Sleep(NoHang);
+    });
+    server.Route("/closed-later", [&half](test_support::Exchange& exchange) {
+        exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3a99b\r\n" + half +
+                          "\r\n");
+        exchange.Sleep(milliseconds(300));
+        exchange.CloseAfter();
+    });
+    EXPECT_EQ(FetchViaWinInet(server.Url("/closed")), "");
+    EXPECT_EQ(FetchViaWinInet(server.Url("/closed-later")), "");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FetchViaWinInet(server.Url("/stalled"), {.deadline = ShortDeadline}), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang / 2);
+    // The whole of it, chunked, is the image.
+    server.Route("/whole", test_support::ChunkedPatternBody(2 * half.size()));
+    const Bytes whole = FetchViaWinInet(server.Url("/whole"));
+    EXPECT_EQ(whole.size(), 2 * half.size());
+    EXPECT_TRUE(test_support::MatchesPattern(whole));
+}
+
+TEST_F(HostileServer, AFloodOfCookiesIsRefusedAndLaterImageRequestsStaySmall) {
+    // A head past the ceiling of 300 KiB. (Wine's WinINet takes seconds to
+    // read a head of thousands of lines; more of them only make the test slow.)
+    std::vector<std::string> lines;
+    for (int i = 0; i < 6000; ++i) {
+        lines.push_back("Set-Cookie: c" + std::to_string(i) +
+                        "=v; Path=/; Max-Age=86400; HttpOnly; SameSite=Lax");
+    }
+    server.Route("/flood", test_support::Reply(200, "picture", lines));
+    server.Route("/next", test_support::Reply(200, "picture"));
+    test_support::PeakMemoryProbe probe;
+    EXPECT_EQ(FetchViaWinInet(server.Url("/flood")), "");
+    EXPECT_EQ(FetchViaWinInet(server.Url("/next")), "picture");
+    EXPECT_LT(server.LastRequest().Header("Cookie").value_or("").size(), 400u);
+    // Short lines that stay below the ceiling: the response is taken, but only
+    // the first cookies of it are kept.
+    lines.resize(1000);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        lines[i] = "Set-Cookie: s" + std::to_string(i) + "=v";
+    }
+    server.Route("/flood", test_support::Reply(200, "picture", lines));
+    EXPECT_EQ(FetchViaWinInet(server.Url("/flood")), "picture");
+    EXPECT_EQ(FetchViaWinInet(server.Url("/next")), "picture");
+    EXPECT_LT(server.LastRequest().Header("Cookie").value_or("").size(), 800u);
+    if (probe.Available() && !Sanitized) {
+        EXPECT_LE(probe.GrowthBytes(), std::size_t{32} << 20);
+    }
+}
+
+TEST_F(HostileServer, AnOverlongImageAddressIsRefusedBeforeItIsSent) {
+    server.Fallback(test_support::Reply(200, "picture"));
+    EXPECT_EQ(FetchViaWinInet(server.Url("/" + std::string(1u << 20, 'a') + ".jpg")), "");
+    EXPECT_EQ(server.RequestCount(), 0u);
+    EXPECT_EQ(server.ConnectionCount(), 0);
+}
+
+// A status line and header lines without end, as fast as the client takes them.
+test_support::Handler EndlessHeaderLines() {
+    return [](test_support::Exchange& exchange) {
+        std::string lines = "HTTP/1.1 200 OK\r\n";
+        for (long line = 0; exchange.WriteRaw(lines); line += 100) {
+            lines.clear();
+            for (long i = line; i < line + 100; ++i) {
+                lines += "X-Line-" + std::to_string(i) + ": " + std::string(40, 'h') + "\r\n";
+            }
+        }
+        exchange.CloseAfter();
+    };
+}
+
+TEST_F(HostileServer, EndlessHeaderLinesEndTheImageRequestPromptlyWithBoundedMemory) {
+    server.Route("/endless-head", EndlessHeaderLines());
+    // WinINet under Wine reads a head on a thread of its own that holds the
+    // request and tells nothing until the head has ended (a query of the
+    // request meanwhile waits for it): only the deadline ends the request, and
+    // that thread reads on until the server stops.
+    const bool onlyTheDeadline = test_support::LeftOutUnderWine(
+        "WinINet reads endless header lines without a sign: only the deadline ends the request");
+    test_support::PeakMemoryProbe probe;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FetchViaWinInet(
+                  server.Url("/endless-head"),
+                  onlyTheDeadline ? WinInetOptions{.deadline = ShortDeadline} : WinInetOptions{}),
+              "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang);
+    if (probe.Available() && !Sanitized) {
+        EXPECT_LE(probe.GrowthBytes(), std::size_t{32} << 20);
+    }
 }
 
 }  // namespace
