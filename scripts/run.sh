@@ -42,7 +42,7 @@ install_program() {
   rm -rf "$stage"
   cmake --install "$build" --prefix "$stage" --component program >/dev/null
   mkdir -p "$home"
-  cp "$stage/tavelloq" "$home/.tavelloq.new"
+  cp "$stage/bin/tavelloq" "$home/.tavelloq.new"
   mv -f "$home/.tavelloq.new" "$home/tavelloq"
 }
 install_program
