@@ -5,7 +5,7 @@
 #   build/packages/tavelloq-VERSION-windows-x64.zip      the portable Windows program
 # Further arguments go to both configures, e.g. for another site:
 #   scripts/package.sh -DGALLERY_PAGE_BASE=https://pages.example.com -DGALLERY_IMAGE_BASE=https://images.example.com
-# Needs the build's packages (scripts/ensure-deps.sh --test, for the cross compilers).
+# Needs the test set of packages (scripts/ensure-deps.sh --test: the cross compilers, dpkg-dev).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,13 +13,18 @@ jobs=${TAVELLOQ_JOBS:-$(nproc)}
 out=build/packages
 mkdir -p "$out"
 
-# Release builds without tests or bench: what a user gets and nothing else.
-common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVELLOQ_BUILD_TESTS=OFF -DTAVELLOQ_BUILD_BENCH=OFF
-        -DTAVELLOQ_WARNINGS_AS_ERRORS=ON "$@")
+# Builds without tests or bench: what a user gets and nothing else. As a user's
+# build, a compiler's warning stays a warning.
+common=(-G Ninja -DTAVELLOQ_BUILD_TESTS=OFF -DTAVELLOQ_BUILD_BENCH=OFF "$@")
 
 echo "== Debian package"
+# Debian's own compiler flags (optimisation, hardening), as its packages are built.
 deb_build=build/package-deb
-cmake -S . -B "$deb_build" "${common[@]}" -DCMAKE_INSTALL_PREFIX=/usr -DTAVELLOQ_DEBIAN_LAYOUT=ON >/dev/null
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  cmake -S . -B "$deb_build" "${common[@]}" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+        -DTAVELLOQ_DEBIAN_LAYOUT=ON >/dev/null
 cmake --build "$deb_build" -j "$jobs"
 (cd "$deb_build" && cpack -G DEB -B "$PWD/cpack" >/dev/null)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$deb_build/CMakeCache.txt")
@@ -30,7 +35,9 @@ echo "$out/$deb"
 
 echo "== Windows zip"
 win_build=build/package-windows
-cmake -S . -B "$win_build" "${common[@]}" --toolchain cmake/mingw-w64-x86_64.cmake >/dev/null
+# Optimised for size: the program is one download.
+cmake -S . -B "$win_build" "${common[@]}" -DCMAKE_BUILD_TYPE=MinSizeRel \
+      --toolchain cmake/mingw-w64-x86_64.cmake >/dev/null
 cmake --build "$win_build" -j "$jobs"
 name=tavelloq-${version}-windows-x64
 stage=$win_build/stage
