@@ -35,8 +35,8 @@ echo "$out/$deb"
 
 echo "== Windows zip"
 win_build=build/package-windows
-# Optimised for size: the program is one download.
-cmake -S . -B "$win_build" "${common[@]}" -DCMAKE_BUILD_TYPE=MinSizeRel \
+# The optimisation of the windows preset, whose suite runs under Wine; stripped below.
+cmake -S . -B "$win_build" "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       --toolchain cmake/mingw-w64-x86_64.cmake >/dev/null
 cmake --build "$win_build" -j "$jobs"
 name=tavelloq-${version}-windows-x64
