@@ -6,8 +6,8 @@
 # every include follows the layers (scripts/check-layers.sh). Also builds everything
 # in the release preset (-O3, warnings as errors), where GCC warns about things the
 # other presets do not see, so that a plain Release build of a user keeps working.
-# Exits non-zero on
-# any failure.
+# Last it makes the release packages and checks them (scripts/package.sh,
+# scripts/check-packages.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,3 +26,11 @@ for preset in default asan tsan windows; do
   echo "== $preset: test"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# == Release packages: the .deb and the Windows zip from scripts/package.sh, then
+# their checks (file list, metadata and lintian of the .deb; the zip's demo site and
+# program in a new English-locale Wine prefix downloading a gallery).
+echo "== packages: build"
+TAVELLOQ_JOBS=$jobs scripts/package.sh
+echo "== packages: check"
+scripts/check-packages.sh
