@@ -41,7 +41,11 @@ expected=(
   ./usr/share/doc/tavelloq/README.md ./usr/share/doc/tavelloq/copyright
   ./usr/share/doc/tavelloq/changelog.gz
 )
-[[ -n $(dpkg-deb -c "$deb" | grep ' ./usr/bin/tavelloq-get$') ]] && expected+=(./usr/bin/tavelloq-get ./usr/share/man/man1/tavelloq-get.1.gz)
+# The command-line program, once the project builds it, with its manual page when it brings one.
+if dpkg-deb -c "$deb" | grep -q ' ./usr/bin/tavelloq-get$'; then
+  expected+=(./usr/bin/tavelloq-get)
+  [[ -f dist/tavelloq-get.1.in ]] && expected+=(./usr/share/man/man1/tavelloq-get.1.gz)
+fi
 files=$(dpkg-deb -c "$deb" | grep -v '^d' | awk '{print $6}' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $files == "$wanted" ]] || fail "file list differs:"$'\n'"$(diff <(echo "$wanted") <(echo "$files"))"
