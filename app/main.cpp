@@ -6,6 +6,7 @@
 #include "app/site_settings.h"
 #include "platform/files.h"
 #include "platform/gui/application.h"
+#include "platform/save_folder.h"
 
 int main(int argc, char* argv[]) {
     using namespace tavelloq;
@@ -16,8 +17,10 @@ int main(int argc, char* argv[]) {
         auto* window = new MainWindow({
             .GalleryPageBase = Text(settings::GalleryPageBase),
             .GalleryImageBase = Text(settings::GalleryImageBase),
-            // A file-system path, as the download joins it (see platform/files.h).
-            .programFolder = [] { return platform::ProgramFolder(); },
+            // A file-system path, as the download joins it (see platform/files.h): the
+            // program's folder, or the user's data folder where the program cannot write.
+            .programFolder =
+                [] { return platform::SaveFolder(platform::ProgramFolder(), "Murevo"); },
         });
         return window->form();
     });

@@ -4,7 +4,8 @@
 #   wine-run.sh PREFIX --server-start   keeps one wineserver up for a test run
 #   wine-run.sh PREFIX --server-stop    ends it (and whatever still runs in the prefix)
 # The prefix runs under the Chinese locale, so that its ANSI code page is 936
-# as on the program's users' systems.
+# as on the program's users' systems; TAVELLOQ_WINE_LANG names another (the
+# package check runs the zip under en_US.UTF-8, as on an English Windows).
 set -euo pipefail
 
 prefix=$1
@@ -13,7 +14,7 @@ shift
 wine_loader=/usr/lib/wine/wine64
 wine_server=/usr/lib/wine/wineserver
 export WINEPREFIX=$prefix WINEARCH=win64 WINELOADER=$wine_loader WINEDEBUG=-all
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+export LANG=${TAVELLOQ_WINE_LANG:-zh_CN.UTF-8} LC_ALL=${TAVELLOQ_WINE_LANG:-zh_CN.UTF-8}
 # The window tests' virtual display (cmake/virtual-display.sh) beside the prefix
 # while a test run holds it, or one given by TAVELLOQ_WINE_DISPLAY; otherwise
 # the caller's own.

@@ -1,22 +1,54 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, and
-# any further ones named as arguments (the screenshot scripts' tools).
-# Quiet and quick when everything is there; runs apt-get update once otherwise.
+# Installs the Debian packages that are missing, in two sets:
+#   scripts/ensure-deps.sh            the run set: building and running the program
+#                                     and the demo site (scripts/run.sh)
+#   scripts/ensure-deps.sh --xvfb     the run set and a virtual display (run.sh --xvfb)
+#   scripts/ensure-deps.sh --test     everything the tests, the Windows build under
+#                                     Wine and the packages need (scripts/test.sh)
+# Further arguments name more packages (the screenshot scripts' tools).
+# Quiet and quick when everything is there; otherwise apt-get shows its progress.
 set -euo pipefail
 
-packages=(
+# The program (Qt, libcurl, ICU, libxcb), the demo site (cpp-httplib, Qt's image
+# classes), run.sh's probe of the demo site (curl) and a font with Chinese glyphs.
+run_set=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev qt6-image-formats-plugins
-  libcurl4-openssl-dev libicu-dev libssl-dev
-  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcurl4-openssl-dev libicu-dev libxcb1-dev libcpp-httplib-dev
+  curl fonts-wqy-microhei
+)
+xvfb_set=(xvfb xauth)
+test_set=(
+  libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  curl openssl xvfb xauth xdotool libx11-dev libxcb1-dev fonts-wqy-microhei
-  # The Windows build: cross compilers, GoogleTest's sources, Wine, the Chinese locale.
+  openssl xdotool libx11-dev
+  # The Windows build: cross compilers, GoogleTest's sources, Wine, the locales.
   mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 locales
   # Wine's own fonts (the window frame's symbols among them).
   fonts-wine
-  "$@"
+  # The packages and their checks (scripts/package.sh, scripts/check-packages.sh).
+  dpkg-dev lintian desktop-file-utils appstream unzip
 )
+
+packages=("${run_set[@]}")
+test_wanted=0
+extra=()
+for argument in "$@"; do
+  case $argument in
+    --test) test_wanted=1; packages+=("${xvfb_set[@]}" "${test_set[@]}") ;;
+    --xvfb) packages+=("${xvfb_set[@]}") ;;
+    *) extra+=("$argument") ;;
+  esac
+done
+packages+=(${extra[@]+"${extra[@]}"})
+
+as_root() {
+  if [[ $(id -u) -eq 0 ]]; then
+    "$@"
+  else
+    sudo "$@"
+  fi
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -25,28 +57,27 @@ for package in "${packages[@]}"; do
 done
 
 if ((${#missing[@]} > 0)); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  if [[ $(id -u) -ne 0 ]]; then
-    if ! command -v sudo >/dev/null; then
-      echo "These Debian packages are missing and installing them needs root:" >&2
-      echo "  apt-get install -y ${missing[*]}" >&2
-      exit 1
-    fi
-    sudo_cmd=(sudo)
+  if [[ $(id -u) -ne 0 ]] && ! command -v sudo >/dev/null; then
+    echo "These Debian packages are missing and installing them needs root:" >&2
+    echo "  apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
   fi
+  echo "Installing ${#missing[@]} missing Debian packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  as_root apt-get update -q
+  as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Wine takes its ANSI code page from the locale: 936 under zh_CN.UTF-8.
-if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
-  echo "Generating the zh_CN.UTF-8 locale"
-  sudo_cmd=()
-  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-  if ! grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-    echo 'zh_CN.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
-  fi
-  "${sudo_cmd[@]}" locale-gen >/dev/null
+# Wine takes its ANSI code page from the locale: 936 under zh_CN.UTF-8, as on the
+# program's users' systems; the package check runs the zip under en_US.UTF-8, as
+# on an English Windows.
+if ((test_wanted)); then
+  for wanted in zh_CN en_US; do
+    locale -a 2>/dev/null | grep -qix "$wanted\.utf-\?8" && continue
+    echo "Generating the $wanted.UTF-8 locale"
+    if ! grep -q "^$wanted.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$wanted.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+    fi
+    as_root locale-gen >/dev/null
+  done
 fi

@@ -28,11 +28,16 @@ if [[ $use_xvfb -eq 0 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   exit 1
 fi
 
-scripts/ensure-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target tavelloq tavelloq-demo-site
+# Only what the program and the demo site need; scripts/test.sh installs the rest.
+if [[ $use_xvfb -eq 1 ]]; then
+  scripts/ensure-deps.sh --xvfb
+else
+  scripts/ensure-deps.sh
+fi
+cmake --preset program >/dev/null
+cmake --build --preset program -j "$(nproc)" --target tavelloq tavelloq-demo-site
 
-build=build/default
+build=build/program
 home=${TAVELLOQ_HOME:-$HOME/.local/share/tavelloq}
 
 # Installs through a staging folder and a rename, so that a copy of the program
@@ -42,7 +47,7 @@ install_program() {
   rm -rf "$stage"
   cmake --install "$build" --prefix "$stage" --component program >/dev/null
   mkdir -p "$home"
-  cp "$stage/tavelloq" "$home/.tavelloq.new"
+  cp "$stage/bin/tavelloq" "$home/.tavelloq.new"
   mv -f "$home/.tavelloq.new" "$home/tavelloq"
 }
 install_program
@@ -78,7 +83,7 @@ Port $1 is taken by a program that is not the Tavelloq demo site (it does not an
 as the demo site does), so the demo site cannot start there.
 Stop that program ('ss -ltnp "sport = :$1"' shows which one it is) and run $0 again,
 or build for two free ports and run it again, for instance:
-  cmake --preset default -DGALLERY_PAGE_BASE=http://127.0.0.1:28186 -DGALLERY_IMAGE_BASE=http://127.0.0.1:28187
+  cmake --preset program -DGALLERY_PAGE_BASE=http://127.0.0.1:28186 -DGALLERY_IMAGE_BASE=http://127.0.0.1:28187
 EOF
   exit 1
 }
@@ -179,8 +184,13 @@ else
   echo "starting the program only."
 fi
 
-program=("$home/tavelloq")
 if [[ $use_xvfb -eq 1 ]]; then
-  program=(xvfb-run -a -s "-screen 0 1024x768x24" "${program[@]}")
+  # Says where the window is and how to look at it, then runs the program there.
+  export PROGRAM=$home/tavelloq
+  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    echo "The window is on the virtual display $DISPLAY. A screenshot of it (ImageMagick'"'"'s import):"
+    echo "  XAUTHORITY=$XAUTHORITY DISPLAY=$DISPLAY import -window root tavelloq.png"
+    exec "$PROGRAM"'
+else
+  "$home/tavelloq"
 fi
-"${program[@]}"

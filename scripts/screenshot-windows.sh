@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/ensure-deps.sh imagemagick openbox
+scripts/ensure-deps.sh --test imagemagick openbox
 
 for preset in default windows; do
   cmake --preset "$preset" >/dev/null

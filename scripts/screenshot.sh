@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/ensure-deps.sh imagemagick openbox
+scripts/ensure-deps.sh --test imagemagick openbox
 
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target tavelloq tavelloq-demo-site

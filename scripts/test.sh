@@ -10,11 +10,12 @@
 # a user keeps working.
 # Last it builds the fuzz targets (the fuzz preset: clang, libFuzzer) and runs each
 # for a few seconds from its seeds, side by side, so that they keep building and
-# keep their checks. Exits non-zero on any failure.
+# keep their checks. Then it makes the release packages and checks them
+# (scripts/package.sh, scripts/check-packages.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/ensure-deps.sh
+scripts/ensure-deps.sh --test
 scripts/check-layers.sh
 scripts/check-wine-differences.sh
 
@@ -60,3 +61,11 @@ for entry in "${fuzz_pids[@]}"; do
   fi
 done
 [[ $fuzz_failed == 0 ]]
+
+# == Release packages: the .deb and the Windows zip from scripts/package.sh, then
+# their checks (file list, metadata and lintian of the .deb; the zip's demo site and
+# program in a new English-locale Wine prefix downloading a gallery).
+echo "== packages: build"
+TAVELLOQ_JOBS=$jobs scripts/package.sh
+echo "== packages: check"
+scripts/check-packages.sh

@@ -6,23 +6,10 @@
 #include <atomic>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/windows/wide_path.h"
 
 namespace tavelloq::platform {
 namespace {
-
-// Paths cross this interface in UTF-8 and reach Windows' wide functions in UTF-16.
-std::wstring WidePath(std::string_view utf8) {
-    std::u16string units;
-    MultiByteToUtf16(CodePageUtf8, utf8, &units);
-    return std::wstring(units.begin(), units.end());
-}
-
-std::string Utf8Path(std::wstring_view wide) {
-    std::string utf8;
-    Utf16ToMultiByte(CodePageUtf8, std::u16string(wide.begin(), wide.end()), &utf8);
-    return utf8;
-}
 
 class FileHandle {
   public:

@@ -1,11 +1,5 @@
 #include "tools/demo-site/demo_site.h"
 
-#include <httplib.h>
-
-#include <QBuffer>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -13,6 +7,7 @@
 #include <thread>
 
 #include "tools/demo-site/gallery_page.h"
+#include "tools/demo-site/site_server.h"
 
 namespace tavelloq::demo {
 namespace {
@@ -99,8 +94,8 @@ struct DemoSite::State {
     int pagePort = 0;
     int imagePort = 0;
 
-    std::unique_ptr<httplib::Server> pageServer;
-    std::unique_ptr<httplib::Server> imageServer;
+    std::unique_ptr<SiteServer> pageServer;
+    std::unique_ptr<SiteServer> imageServer;
     std::thread pageThread;
     std::thread imageThread;
 
@@ -144,7 +139,7 @@ struct DemoSite::State {
         return found->second.images[static_cast<size_t>(page - 1)];
     }
 
-    void Record(DemoRequest::Host host, const httplib::Request& request) {
+    void Record(DemoRequest::Host host, const SiteRequest& request) {
         DemoRequest entry{.host = host, .method = request.method, .path = request.target};
         for (const auto& [name, value] : request.headers) {
             entry.headers.emplace_back(name, value);
@@ -153,12 +148,11 @@ struct DemoSite::State {
         requests.push_back(std::move(entry));
     }
 
-    void ServePage(const httplib::Request& request, httplib::Response& response) {
+    DemoResponse ServePage(const SiteRequest& request) {
         Record(DemoRequest::Host::Page, request);
         std::lock_guard lock(mutex);
         if (const auto route = pageRoutes.find(request.path); route != pageRoutes.end()) {
-            Answer(route->second, response);
-            return;
+            return route->second;
         }
         std::string code;
         int page = 0;
@@ -166,25 +160,21 @@ struct DemoSite::State {
         if (request.path == "/") {
             html = IndexHtmlLocked();
         } else if (request.path == LogoPath) {
-            Answer({.contentType = "image/jpeg", .body = logo}, response);
-            return;
+            return {.contentType = "image/jpeg", .body = logo};
         } else if (ParsePagePath(request.path, galleries, &code, &page)) {
             html = PageHtmlLocked(code, page);
         }
         if (html.empty()) {
-            Answer({.status = 404, .body = "<html><body><h1>404 Not Found</h1></body></html>"},
-                   response);
-            return;
+            return {.status = 404, .body = "<html><body><h1>404 Not Found</h1></body></html>"};
         }
-        Answer({.body = std::move(html)}, response);
+        return {.body = std::move(html)};
     }
 
-    void ServeImage(const httplib::Request& request, httplib::Response& response) {
+    DemoResponse ServeImage(const SiteRequest& request) {
         Record(DemoRequest::Host::Image, request);
         std::lock_guard lock(mutex);
         if (const auto route = imageRoutes.find(request.path); route != imageRoutes.end()) {
-            Answer(route->second, response);
-            return;
+            return route->second;
         }
         std::string code;
         int page = 0;
@@ -193,15 +183,9 @@ struct DemoSite::State {
             image = ImageLocked(code, page);
         }
         if (image.empty()) {
-            Answer({.status = 404, .body = "not found"}, response);
-            return;
+            return {.status = 404, .body = "not found"};
         }
-        Answer({.contentType = "image/jpeg", .body = std::move(image)}, response);
-    }
-
-    static void Answer(const DemoResponse& answer, httplib::Response& response) {
-        response.status = answer.status;
-        response.set_content(answer.body, answer.contentType.c_str());
+        return {.contentType = "image/jpeg", .body = std::move(image)};
     }
 };
 
@@ -225,38 +209,15 @@ std::vector<DemoGallery> DemoSite::StandardGalleries() {
 
 bool DemoSite::Start(int pagePort, int imagePort, const std::string& host) {
     Stop();
-    auto pageServer = std::make_unique<httplib::Server>();
-    auto imageServer = std::make_unique<httplib::Server>();
     State* state = state_.get();
-    pageServer->Get(".*", [state](const httplib::Request& request, httplib::Response& response) {
-        state->ServePage(request, response);
-    });
-    imageServer->Get(".*", [state](const httplib::Request& request, httplib::Response& response) {
-        state->ServeImage(request, response);
-    });
-    for (httplib::Server* server : {pageServer.get(), imageServer.get()}) {
-        // Short keep-alive, so that stopping does not wait long for idle clients.
-        server->set_keep_alive_timeout(1);
-        // SO_REUSEADDR: the port can be had again at once after a server that used
-        // it has gone (its connections may linger in TIME_WAIT for a minute). And
-        // not the library's SO_REUSEPORT, which would let a second site listen on
-        // the same port beside a running one and take half of its connections.
-        server->set_socket_options([](socket_t socket) {
-            const int yes = 1;
-            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        });
-    }
-    // Tells a client (scripts/run.sh) that the demo site answers on a port, and which host.
-    pageServer->set_default_headers({{std::string(MarkerHeader), "pages"}});
-    imageServer->set_default_headers({{std::string(MarkerHeader), "images"}});
-    const auto bind = [&host](httplib::Server& server, int port) {
-        if (port > 0) {
-            return server.bind_to_port(host.c_str(), port) ? port : -1;
-        }
-        return server.bind_to_any_port(host.c_str());
-    };
-    const int boundPage = bind(*pageServer, pagePort);
-    const int boundImage = bind(*imageServer, imagePort);
+    // The marker header tells a client (scripts/run.sh) that the demo site answers on a
+    // port, and which host.
+    auto pageServer = std::make_unique<SiteServer>(
+        [state](const SiteRequest& request) { return state->ServePage(request); }, "pages");
+    auto imageServer = std::make_unique<SiteServer>(
+        [state](const SiteRequest& request) { return state->ServeImage(request); }, "images");
+    const int boundPage = pageServer->Bind(host, pagePort);
+    const int boundImage = imageServer->Bind(host, imagePort);
     if (boundPage <= 0 || boundImage <= 0) {
         return false;  // the servers close their sockets when they go
     }
@@ -266,14 +227,13 @@ bool DemoSite::Start(int pagePort, int imagePort, const std::string& host) {
         state_->imagePort = boundImage;
         state_->imageBase = "http://" + host + ":" + std::to_string(boundImage);
     }
-    state_->pageThread = std::thread([server = pageServer.get()] { server->listen_after_bind(); });
-    state_->imageThread =
-        std::thread([server = imageServer.get()] { server->listen_after_bind(); });
+    state_->pageThread = std::thread([server = pageServer.get()] { server->Run(); });
+    state_->imageThread = std::thread([server = imageServer.get()] { server->Run(); });
     // A stop before a server's loop has begun would go unnoticed and leave the loop
     // (and Stop, which waits for it) running for ever: return once both are running.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (httplib::Server* server : {pageServer.get(), imageServer.get()}) {
-        while (!server->is_running() && std::chrono::steady_clock::now() < giveUp) {
+    for (SiteServer* server : {pageServer.get(), imageServer.get()}) {
+        while (!server->IsRunning() && std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -285,7 +245,7 @@ bool DemoSite::Start(int pagePort, int imagePort, const std::string& host) {
 void DemoSite::Stop() {
     for (auto* server : {state_->pageServer.get(), state_->imageServer.get()}) {
         if (server != nullptr) {
-            server->stop();
+            server->Stop();
         }
     }
     for (std::thread* thread : {&state_->pageThread, &state_->imageThread}) {
@@ -377,41 +337,6 @@ std::string DemoSite::PageHtml(const std::string& code, int page) const {
 std::string DemoSite::ImageBytes(const std::string& code, int page) const {
     std::lock_guard lock(state_->mutex);
     return state_->ImageLocked(code, page);
-}
-
-std::string MakeDemoJpeg(int seed, int width, int height) {
-    std::uint32_t random = static_cast<std::uint32_t>(seed) * 2654435761u + 12345u;
-    const auto next = [&random](int range) {
-        random = random * 1664525u + 1013904223u;
-        return static_cast<int>((random >> 8) % static_cast<std::uint32_t>(range));
-    };
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int hue = next(360);
-    QLinearGradient sky(0, 0, 0, height);
-    sky.setColorAt(0, QColor::fromHsv(hue, 90, 250));
-    sky.setColorAt(1, QColor::fromHsv((hue + 60) % 360, 160, 160));
-    painter.fillRect(image.rect(), sky);
-    // A sun and a few hills, different for every seed.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromHsv((hue + 180) % 360, 120, 255));
-    const int sun = 30 + next(40);
-    painter.drawEllipse(QPoint(next(width), 40 + next(height / 3)), sun, sun);
-    for (int hill = 0; hill < 3; ++hill) {
-        painter.setBrush(QColor::fromHsv((hue + 90 + hill * 25) % 360, 150, 120 + hill * 30));
-        const int top = height / 2 + next(height / 3);
-        const int middle = next(width);
-        const QPoint points[] = {{-20, height}, {middle, top}, {width + 20, height}};
-        painter.drawPolygon(points, 3);
-    }
-    painter.end();
-
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return std::string(data.constData(), static_cast<size_t>(data.size()));
 }
 
 }  // namespace tavelloq::demo

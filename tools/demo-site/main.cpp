@@ -1,13 +1,12 @@
 // The demo gallery site as a program: serves the standard galleries until it is
 // interrupted. Usage: tavelloq-demo-site [PAGE_PORT [IMAGE_PORT]] (defaults 18186, 18187).
 
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "tools/demo-site/demo_site.h"
+#include "tools/demo-site/end_wait.h"
 
 namespace {
 
@@ -32,12 +31,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    // Wait for the end signal synchronously, on this thread.
-    sigset_t endSignals;
-    sigemptyset(&endSignals);
-    sigaddset(&endSignals, SIGINT);
-    sigaddset(&endSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+    tavelloq::demo::PrepareForEnd();
 
     tavelloq::demo::DemoSite site;
     if (!site.Start(pagePort, imagePort)) {
@@ -54,8 +48,7 @@ int main(int argc, char* argv[]) {
     }
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&endSignals, &received);
+    tavelloq::demo::WaitForEnd();
     site.Stop();
     return 0;
 }

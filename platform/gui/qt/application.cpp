@@ -8,6 +8,7 @@
 #include "platform/gui/display_check.h"
 #include "platform/gui/qt/form.h"
 #include "platform/gui/qt/prompt_close.h"
+#include "platform/gui/qt/session_environment.h"
 #include "platform/gui/window_thread.h"
 
 namespace tavelloq::platform::gui {
@@ -18,6 +19,7 @@ void RunWindowApplication(int argc, char** argv, const std::function<Form&()>& c
         std::fprintf(stderr, "%s\n", missing.c_str());
         std::exit(1);
     }
+    ProvideRuntimeFolder();
     QApplication application(argc, argv);
     InstallWindowThread();
 
@@ -27,6 +29,7 @@ void RunWindowApplication(int argc, char** argv, const std::function<Form&()>& c
     EndProgramWhenClosed(WidgetOf(form));
     const WindowEventsDuringRequests windowEventsDuringRequests;
     form.Show();
+    EndProgramWhenWindowDestroyed(WidgetOf(form).winId());
     QApplication::exec();
 
     // Background tasks may still be running and using the window and whatever else

@@ -9,7 +9,8 @@
 namespace tavelloq::platform::gui {
 namespace {
 
-constexpr char WhatToDo[] = "use scripts/run.sh --xvfb, or set DISPLAY";
+constexpr char WhatToDo[] =
+    "start it in a desktop session, or on a virtual display with xvfb-run (xvfb-run -a tavelloq)";
 
 std::string_view Environment(const char* name) {
     const char* value = std::getenv(name);

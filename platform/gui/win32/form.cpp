@@ -9,6 +9,7 @@
 #include "platform/gui/win32/form.h"
 #include "platform/gui/win32/picture_box.h"
 #include "platform/gui/win32/redraw_batch.h"
+#include "platform/gui/win32/screen_scale.h"
 #include "platform/gui/win32/toolkit_text.h"
 #include "platform/gui/window_thread.h"
 
@@ -97,24 +98,14 @@ void RegisterClasses(WNDPROC formProcedure) {
     }
 }
 
-// The system's font for dialogs and messages (on a Chinese system one that shows Chinese).
-HFONT NewMessageFont() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        return nullptr;
-    }
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
-void AddColumns(HWND list, const std::vector<ListColumn>& columns) {
+void AddColumns(HWND list, const std::vector<ListColumn>& columns, int dpi) {
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     for (size_t i = 0; i < columns.size(); ++i) {
         std::wstring title = Wide(columns[i].title);
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         column.fmt = LVCFMT_LEFT;
-        column.cx = columns[i].width;
+        column.cx = Scaled(columns[i].width, dpi);
         column.pszText = title.data();
         column.iSubItem = static_cast<int>(i);
         SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
@@ -129,18 +120,20 @@ Win32Form::Win32Form(const FormDescription& description, ControlActions actions)
     RegisterClasses(&Win32Form::Procedure);
     const std::wstring caption = Wide(description.caption);
     const Rectangle& outer = description.outer;
-    // Fixed size: the layout is in pixels.
+    // Fixed size: the layout is in pixels at 96 dpi, scaled to the screen's.
+    dpi_ = ScreenDpi();
     constexpr DWORD Style =
         WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    HWND window =
-        CreateWindowExW(0, FormClass, caption.c_str(), Style, outer.left, outer.top, outer.width,
-                        outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    HWND window = CreateWindowExW(0, FormClass, caption.c_str(), Style, Scaled(outer.left, dpi_),
+                                  Scaled(outer.top, dpi_), Scaled(outer.width, dpi_),
+                                  Scaled(outer.height, dpi_), nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), this);
     if (window == nullptr) {
         std::fputs("the window cannot be created\n", stderr);
         std::abort();
     }
     window_->window = window;
-    font_ = NewMessageFont();
+    font_ = NewFontForChinese();
     CreateControls(description);
 }
 
@@ -163,8 +156,9 @@ void Win32Form::CreateControls(const FormDescription& description) {
                                       ? std::wstring()
                                       : Wide(wanted.text);
         HWND control = CreateWindowExW(
-            native.extendedStyle, native.windowClass, text.c_str(), native.style, wanted.place.left,
-            wanted.place.top, wanted.place.width, wanted.place.height, handle(),
+            native.extendedStyle, native.windowClass, text.c_str(), native.style,
+            Scaled(wanted.place.left, dpi_), Scaled(wanted.place.top, dpi_),
+            Scaled(wanted.place.width, dpi_), Scaled(wanted.place.height, dpi_), handle(),
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + i)), instance, nullptr);
         if (control == nullptr) {
             std::fputs("a control of the window cannot be created\n", stderr);
@@ -174,7 +168,7 @@ void Win32Form::CreateControls(const FormDescription& description) {
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         }
         if (kind == Kind::ReportList) {
-            AddColumns(control, wanted.columns);
+            AddColumns(control, wanted.columns, dpi_);
         } else if (kind == Kind::EditBox) {
             SetWindowSubclass(control, &Win32Form::EditProcedure, 1,
                               reinterpret_cast<DWORD_PTR>(this));

@@ -61,6 +61,7 @@ class Win32Form : public Form {
     std::vector<Control> controls_;
     HWND tooltip_ = nullptr;
     HFONT font_ = nullptr;
+    int dpi_ = 96;  // the screen's, which the layout is scaled to
     bool endProgramWhenClosed_ = false;
 };
 

@@ -65,7 +65,7 @@ TEST(MissingDisplay, RefusesOnlyWhenTheChosenPlatformHasNoDisplay) {
             EXPECT_EQ(missing, "");
         } else {
             EXPECT_NE(missing.find(c.refusal), std::string::npos) << missing;
-            EXPECT_NE(missing.find("scripts/run.sh --xvfb"), std::string::npos) << missing;
+            EXPECT_NE(missing.find("xvfb-run"), std::string::npos) << missing;
             EXPECT_EQ(missing.find('\n'), std::string::npos) << missing;
         }
     }
