@@ -475,15 +475,23 @@ TEST_F(HttpRequestObjectTest, ACutOrStalledBodyFailsButKeepsWhatArrived) {
     EXPECT_EQ(cut->GetAllResponseHeaders(), "Content-Length: 100\r\n\r\n");
 
     auto chunked = Opened("GET", server_.Url("/cut-chunked"));
-    EXPECT_FALSE(chunked->Send());
-    EXPECT_EQ(chunked->LastFailure().reason, FailureReason::CutOff);
+    const bool chunkedSent = chunked->Send();
+    KNOWN_WINE_DIFFERENCE("Wine's WinHTTP reads a cut-off chunked body as a complete one", {
+        EXPECT_FALSE(chunkedSent);
+        EXPECT_EQ(chunked->LastFailure().reason, FailureReason::CutOff);
+    });
     EXPECT_EQ(chunked->ResponseBody(), "first chunk");
 
     auto stalled = Opened("GET", server_.Url("/stalled"));
     stalled->SetTimeouts(1000, 1000, 1000, 1000);
     EXPECT_FALSE(stalled->Send());
-    EXPECT_EQ(stalled->LastFailure().reason, FailureReason::TimedOut);
-    EXPECT_EQ(stalled->ResponseBody(), "beginning");
+    EXPECT_EQ(stalled->LastFailure().reason, FailureReason::TimedOut)
+        << stalled->LastFailure().message;
+    EXPECT_EQ(stalled->Status(), 200);
+    // Wine's object frees the body of a request that failed mid-way and then
+    // reads from nothing when asked for it (a crash): the backend asks nothing.
+    KNOWN_WINE_DIFFERENCE("Wine's request object keeps nothing of a body that failed mid-way",
+                          EXPECT_EQ(stalled->ResponseBody(), "beginning"));
 }
 
 // ---- limits and the wait hook -----------------------------------------------------------
