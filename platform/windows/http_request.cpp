@@ -20,6 +20,7 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <psapi.h>
 #include <winhttp.h>
 
 #include <algorithm>
@@ -71,6 +72,15 @@ constexpr auto ShortestTimedOutWait = std::chrono::milliseconds(900);
 // request), as the libcurl backend allows: Wine's object reads header lines
 // without end.
 constexpr std::size_t MaxResponseHeaderBytes = 300 * 1024;
+// Wine's object shows neither its headers nor its body before they are whole,
+// so what it holds meanwhile is measured by what the process holds: a request
+// whose process grew by this much before the final headers were in, or by its
+// body ceiling and this much while a body without a length arrives, is ended.
+// (Another thread that takes as much memory meanwhile ends it too.) Wine's
+// object grows its body buffer by doubling, so a body past the ceiling is
+// found before it is twice the ceiling.
+constexpr std::size_t HeaderGrowthCeiling = 32u << 20;
+constexpr std::size_t BodyGrowthMargin = 16u << 20;
 
 // One entry per InitialiseRequestThread not yet undone, innermost last: whether
 // its CoInitialize succeeded and so needs its CoUninitialize. A thread already
@@ -169,6 +179,16 @@ std::optional<std::uint64_t> AnnouncedLength(std::string_view headers) {
     return length;
 }
 
+// The process's resident bytes (under Wine its resident set), 0 when unknown.
+std::size_t ResidentBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+        return 0;
+    }
+    return counters.WorkingSetSize;
+}
+
 // The host and port of an http or https address.
 std::pair<std::string, int> HostAndPort(std::string_view url) {
     const bool secure = http::StartsWithIgnoringCase(url, "https://");
@@ -257,14 +277,18 @@ struct SendJob {
     std::vector<std::pair<std::string, std::string>> lines;
     std::optional<std::pair<std::string, std::string>> proxyCredentials;
     std::string method;
+    std::string url;                  // as opened
     std::optional<std::string> body;  // none: sent without a body
     bool followRedirects = true;
     std::uint64_t maxBodyBytes = 0;
     std::string host;
     int port = 0;
+    std::size_t residentAtStart = 0;
+    bool bodyBounded = false;  // by an announced length within the ceiling, or by having none
 
     void operator()() {
         LateBound& object = session->object;
+        residentAtStart = ResidentBytes();
         for (const auto& [name, value] : lines) {
             Variant header = Variant::Text(name);
             Variant text = Variant::Text(value);
@@ -317,14 +341,68 @@ struct SendJob {
             return;
         }
         if (status != 0) {
-            Variant bytes;
-            if (SUCCEEDED(object.Get(L"ResponseBody", &bytes))) {
-                exchange->body = bytes.AsBytes();
-            }
+            ReadBody();
         }
     }
 
   private:
+    // The body through the object's ResponseStream, read into place. The
+    // object keeps its own copy of the body until it is opened again, and
+    // under Wine the stream is a copy too: opening the object anew once the
+    // stream is in hand lets the object's copy go first. A body then costs
+    // twice its size at the most (ResponseBody, whose array IDispatch copies
+    // once more, cost more than three times: 156 MiB for 48 MiB under Wine).
+    void ReadBody() {
+        Variant held;
+        if (FAILED(session->object.Get(L"ResponseStream", &held)) ||
+            V_VT(held.get()) != VT_UNKNOWN || V_UNKNOWN(held.get()) == nullptr) {
+            return;
+        }
+        ComRef<IStream> stream;
+        if (FAILED(V_UNKNOWN(held.get())->QueryInterface(IID_IStream, stream.Receive()))) {
+            return;
+        }
+        held = Variant();
+        Variant verb = Variant::Text(method);
+        Variant address = Variant::Text(url);
+        Variant asynchronous = Variant::Boolean(true);
+        session->object.Call(L"Open", {&verb, &address, &asynchronous});
+
+        std::string& bytes = exchange->body;
+        LARGE_INTEGER zero{};
+        ULARGE_INTEGER end{};
+        std::size_t expected = 0;
+        if (SUCCEEDED(stream->Seek(zero, STREAM_SEEK_END, &end)) &&
+            SUCCEEDED(stream->Seek(zero, STREAM_SEEK_SET, nullptr))) {
+            expected = static_cast<std::size_t>(end.QuadPart);
+            bytes.reserve(expected);
+        }
+        // Pieces that end where the stream says it ends, and a look for more
+        // beyond that through a small buffer: the string never grows past its
+        // room (growing would copy the whole body once more).
+        constexpr std::size_t Piece = 1u << 20;
+        char beyond[4096];
+        for (;;) {
+            const std::size_t before = bytes.size();
+            ULONG read = 0;
+            HRESULT result;
+            if (before < expected) {
+                const std::size_t piece = std::min(Piece, expected - before);
+                bytes.resize(before + piece);
+                result = stream->Read(bytes.data() + before, static_cast<ULONG>(piece), &read);
+                bytes.resize(before + (SUCCEEDED(result) ? read : 0));
+            } else {
+                result = stream->Read(beyond, sizeof beyond, &read);
+                if (SUCCEEDED(result)) {
+                    bytes.append(beyond, read);
+                }
+            }
+            if (FAILED(result) || read == 0) {
+                return;
+            }
+        }
+    }
+
     // Waits for the response; false when the request was given up on.
     bool Await() {
         bool finalSeen = false;
@@ -334,7 +412,8 @@ struct SendJob {
             // Wine's object closes the handle that the wait is still waiting on.
             std::optional<windows::ScopedThreadTicks> ticks;
             ticks.emplace(TickPeriod, [this, &ticks, &finalSeen] {
-                if (exchange->givenUp || (!finalSeen && LookAtHeaders(&finalSeen))) {
+                if (exchange->givenUp || (!finalSeen && LookAtHeaders(&finalSeen)) ||
+                    LookAtMemory(finalSeen)) {
                     ticks->Stop();
                 }
             });
@@ -393,6 +472,23 @@ struct SendJob {
             *announced > maxBodyBytes) {
             return End({FailureReason::TooLarge, "the announced body passes its ceiling"});
         }
+        bodyBounded = maxBodyBytes == 0 || http::HasNoBody(method, status) || announced;
+        return false;
+    }
+
+    // See HeaderGrowthCeiling. True when the request must end.
+    bool LookAtMemory(bool finalSeen) {
+        if (bodyBounded || residentAtStart == 0) {
+            return false;
+        }
+        const std::size_t resident = ResidentBytes();
+        const std::size_t grown = resident > residentAtStart ? resident - residentAtStart : 0;
+        if (!finalSeen && grown > HeaderGrowthCeiling) {
+            return End({FailureReason::BadResponse, "the response headers pass their ceiling"});
+        }
+        if (finalSeen && grown > maxBodyBytes + BodyGrowthMargin) {
+            return End({FailureReason::TooLarge, "the body passes its ceiling"});
+        }
         return false;
     }
 
@@ -424,6 +520,7 @@ struct HttpRequestObject::State {
 
     bool opened = false;
     std::string method;
+    std::string url;   // as opened, escaped
     std::string host;  // of the open address, for shutting its connection down
     int port = 0;
     // The caller's headers in the order first set, handed to the object at
@@ -712,6 +809,7 @@ bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool a
     }
     s.method = verb;
     s.secure = http::StartsWithIgnoringCase(url, "https://");
+    s.url = escaped;
     std::tie(s.host, s.port) = HostAndPort(escaped);
     s.headers.Clear();
     s.opened = true;
@@ -753,6 +851,7 @@ bool HttpRequestObject::Send(std::string_view body) {
     job.session = s.session;
     job.exchange = exchange;
     job.method = s.method;
+    job.url = s.url;
     job.followRedirects = s.followRedirects;
     job.maxBodyBytes = s.limits.maxBodyBytes;
     job.host = s.host;
