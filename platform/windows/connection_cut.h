@@ -1,15 +1,37 @@
 #pragma once
-// Ends the connections of this process to one server, for a request that was
-// given up on while the system's HTTP code goes on using its connection.
-// Internal to the Windows backend.
+// The connections of this process to one server, for watching and ending a
+// request whose connection is used by the system's HTTP code, out of the
+// caller's reach. Internal to the Windows backend.
 
-#include <string_view>
+#include <string>
+#include <vector>
+
+#include <winsock2.h>
 
 namespace tavelloq::platform::windows {
 
-// Shuts down (both directions) every socket of this process that is connected
-// to `host` (a name or an address) at `port`, so that the next receive or send
-// on it fails at once. The sockets stay open: their owners close them.
-void ShutDownConnectionsTo(std::string_view host, int port);
+class PeerConnections {
+  public:
+    // `host` is a name or an address (an IPv6 one in brackets, as in an
+    // address); it is resolved when first needed.
+    PeerConnections(std::string host, int port);
+    ~PeerConnections();
+    PeerConnections(const PeerConnections&) = delete;
+    PeerConnections& operator=(const PeerConnections&) = delete;
+
+    // Shuts them all down (both directions), so that the next receive or send
+    // on them fails at once. The sockets stay open: their owners close them.
+    void ShutDown();
+
+  private:
+    template <typename Visit>
+    void ForEach(Visit visit);
+
+    std::string host_;
+    int port_;
+    bool started_ = false;  // Winsock, for this object's calls
+    bool resolved_ = false;
+    std::vector<sockaddr_storage> addresses_;
+};
 
 }  // namespace tavelloq::platform::windows

@@ -79,7 +79,13 @@ constexpr std::size_t MaxResponseHeaderBytes = 300 * 1024;
 // (Another thread that takes as much memory meanwhile ends it too.) Wine's
 // object grows its body buffer by doubling, so a body past the ceiling is
 // found before it is twice the ceiling.
-constexpr std::size_t HeaderGrowthCeiling = 32u << 20;
+//
+// The header ceiling is low, as header lines never come to much (Wine's object
+// held 0.5-3 MiB more for each second of endless lines). It applies only once
+// the headers have been awaited for a second, so that what other threads take
+// meanwhile does not end a page whose headers come as usual.
+constexpr std::size_t HeaderGrowthCeiling = 8u << 20;
+constexpr auto HeaderGrowthGrace = std::chrono::seconds(1);
 constexpr std::size_t BodyGrowthMargin = 16u << 20;
 
 // One entry per InitialiseRequestThread not yet undone, innermost last: whether
@@ -257,7 +263,10 @@ struct SendExchange {
     std::mutex mutex;
     int status = 0;
     std::string headerText;
-    // Written by the job before its completion is set.
+    // Set by the job once the outcome below is decided: the caller goes on
+    // then, while the job may still be ending the request (Wine's Abort can
+    // wait without end). Nothing below changes after it.
+    windows::Completion answered;
     HRESULT result = S_OK;
     std::optional<TransferFailure> failure;  // the job's own: a refused header, a ceiling
     std::string body;
@@ -281,14 +290,19 @@ struct SendJob {
     std::optional<std::string> body;  // none: sent without a body
     bool followRedirects = true;
     std::uint64_t maxBodyBytes = 0;
-    std::string host;
-    int port = 0;
-    std::size_t residentAtStart = 0;
+    std::shared_ptr<windows::PeerConnections> peers;
+    std::size_t residentAtStart = 0;  // the least since the request began
+    Clock::time_point startedAt;
     bool bodyBounded = false;  // by an announced length within the ceiling, or by having none
 
     void operator()() {
+        struct Answer {
+            SendExchange& exchange;
+            ~Answer() { exchange.answered.Set(); }
+        } answer{*exchange};
         LateBound& object = session->object;
         residentAtStart = ResidentBytes();
+        startedAt = Clock::now();
         for (const auto& [name, value] : lines) {
             Variant header = Variant::Text(name);
             Variant text = Variant::Text(value);
@@ -324,7 +338,6 @@ struct SendJob {
             object.Call(L"Abort", {});
             Variant number;
             session->leak = SUCCEEDED(object.Get(L"Status", &number));
-            exchange->renew = true;
             return;
         }
         int status = 0;
@@ -481,9 +494,13 @@ struct SendJob {
         if (bodyBounded || residentAtStart == 0) {
             return false;
         }
+        // From the least the process held meanwhile: what other threads let go
+        // does not hide what the object takes.
         const std::size_t resident = ResidentBytes();
-        const std::size_t grown = resident > residentAtStart ? resident - residentAtStart : 0;
-        if (!finalSeen && grown > HeaderGrowthCeiling) {
+        residentAtStart = std::min(residentAtStart, resident);
+        const std::size_t grown = resident - residentAtStart;
+        if (!finalSeen && grown > HeaderGrowthCeiling &&
+            Clock::now() - startedAt >= HeaderGrowthGrace) {
             return End({FailureReason::BadResponse, "the response headers pass their ceiling"});
         }
         if (finalSeen && grown > maxBodyBytes + BodyGrowthMargin) {
@@ -492,9 +509,12 @@ struct SendJob {
         return false;
     }
 
+    // Decides the outcome (the caller goes on at once) and shuts the
+    // connection down under the object, whose reading then fails.
     bool End(TransferFailure why) {
         exchange->failure = std::move(why);
-        windows::ShutDownConnectionsTo(host, port);
+        exchange->answered.Set();
+        peers->ShutDown();
         return true;
     }
 
@@ -702,7 +722,7 @@ struct HttpRequestObject::State {
     // released there. The status and headers that arrived stay.
     void GiveUp(SendExchange& exchange, TransferFailure why) {
         exchange.givenUp = true;
-        windows::ShutDownConnectionsTo(host, port);
+        windows::PeerConnections(host, port).ShutDown();
         {
             std::lock_guard lock(exchange.mutex);
             status = exchange.status;
@@ -854,8 +874,7 @@ bool HttpRequestObject::Send(std::string_view body) {
     job.url = s.url;
     job.followRedirects = s.followRedirects;
     job.maxBodyBytes = s.limits.maxBodyBytes;
-    job.host = s.host;
-    job.port = s.port;
+    job.peers = std::make_shared<windows::PeerConnections>(s.host, s.port);
     for (const auto& [name, value] : s.headers.Fields()) {
         if (http::EqualsIgnoringCase(name, "Proxy-Authorization")) {
             s.GiveProxyCredentials(value, &job);
@@ -869,17 +888,25 @@ bool HttpRequestObject::Send(std::string_view body) {
         !(http::EqualsIgnoringCase(s.method, "HEAD") && body.empty())) {
         job.body.emplace(body);
     }
-    const auto done = s.thread->Post(std::move(job));
-    if (!s.AwaitJob(*done, *exchange)) {
+    s.thread->Post(std::move(job));
+    if (!s.AwaitJob(exchange->answered, *exchange)) {
+        return false;
+    }
+    {
+        std::lock_guard lock(exchange->mutex);
+        s.status = exchange->status;
+        s.headerText = exchange->headerText;
+    }
+    if (exchange->failure) {
+        // Ended by the job itself (a refused header, a ceiling, a lost
+        // connection): the object's thread goes
+        // on ending it, so the next request goes out on a fresh object.
+        s.failure = std::move(*exchange->failure);
+        s.renewObject = true;
+        s.EndSession();
         return false;
     }
     s.renewObject = s.renewObject || exchange->renew;
-    s.status = exchange->status;
-    s.headerText = std::move(exchange->headerText);
-    if (exchange->failure) {
-        s.failure = std::move(*exchange->failure);
-        return false;
-    }
     if (FAILED(exchange->result)) {
         s.failure =
             windows::FailureOfError(static_cast<std::uint32_t>(exchange->result), "WinHTTP");

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/http_transfer.h"
 #include "tests/support/known_difference.h"
@@ -122,6 +123,64 @@ TEST_F(HostileServer, ACutOffChunkedBodyGivesNothing) {
             EXPECT_EQ(status, 0);
             EXPECT_EQ(FetchViaWinInet(server.Url("/cut")), "");
         });
+}
+
+// Pages that break off or never end where a page must: each request ends well
+// within its deadline, holds no more than the body ceiling, and the next page
+// loads as usual.
+TEST_F(HostileServer, PagesThatBreakOffOrNeverEndFailPromptlyInBoundedMemory) {
+    constexpr auto Deadline = milliseconds(10000);
+    constexpr std::size_t Margin = 16u << 20;
+    struct HostilePage {
+        const char* path;
+        test_support::Handler handler;
+        // Wine's request object shows no header line before the block is
+        // whole: only what the process holds ends endless lines, and they grow
+        // it slowly. After a reset in the header block it waits without end.
+        bool wineMayWaitForDeadline = false;
+    };
+    const HostilePage pages[] = {
+        {"/reset-in-headers", test_support::ResetInHeaderBlock(milliseconds(300)), true},
+        {"/reset-mid-body", test_support::ResetMidBody(8u << 20, milliseconds(300))},
+        {"/endless-chunked", test_support::EndlessChunkedBody()},
+        {"/endless-interim", test_support::EndlessInterimResponses()},
+        {"/endless-headers", test_support::EndlessHeaderLines(), true},
+    };
+    server.Route("/fine", test_support::Reply(200, "fine"));
+    for (const HostilePage& page : pages) {
+        SCOPED_TRACE(page.path);
+        server.Route(page.path, page.handler);
+        test_support::PeakMemoryProbe probe;
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        EXPECT_EQ(Page(page.path, {.deadline = Deadline}, &status), "");
+        EXPECT_EQ(status, 0);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const std::size_t growth = probe.GrowthBytes();
+        std::printf(
+            "%s: ended after %lld ms, peak memory growth %zu MiB\n", page.path,
+            static_cast<long long>(std::chrono::duration_cast<milliseconds>(elapsed).count()),
+            growth >> 20);
+        EXPECT_LT(elapsed, Deadline + NoHang / 2);
+        if (page.wineMayWaitForDeadline) {
+            KNOWN_WINE_DIFFERENCE(
+                "Wine's request object may hold a broken or endless header "
+                "block until the deadline",
+                EXPECT_LT(elapsed, Deadline / 2));
+        } else {
+            EXPECT_LT(elapsed, Deadline / 2);
+        }
+        if (probe.Available() && !Sanitized) {
+            // Wine's object doubles its body buffer as the body grows and
+            // shows neither: the ceiling is found by what the process holds.
+            EXPECT_LE(growth, 2 * WinHttpDefaultBodyCeiling + Margin);
+            KNOWN_WINE_DIFFERENCE(
+                "Wine's request object holds up to twice the body ceiling before it is ended",
+                EXPECT_LE(growth, WinHttpDefaultBodyCeiling + Margin));
+        }
+        EXPECT_EQ(Page("/fine", {}, &status), "fine");
+        EXPECT_EQ(status, 200);
+    }
 }
 
 TEST_F(HostileServer, AWaitHookThatSaysStopEndsBothRoutinesAtOnce) {
