@@ -533,20 +533,13 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
                                       {"Content-Length: " + std::to_string(Ceiling + 1)}));
     server_.Route("/exact", test_support::PatternBody(Ceiling));
 
-    // Wine's request object has no events (IConnectionPointContainer), so a body
-    // without Content-Length is measured only once it is whole and only a deadline
-    // could end this one; and ending a body that large mid-way makes Wine's object
-    // free its buffer twice.
-    if (!test_support::LeftOutUnderWine(
-            "the request object cannot end an endless body at its ceiling")) {
-        auto endless = Opened("GET", server_.Url("/endless"));
-        endless->SetLimits({.maxBodyBytes = Ceiling});
-        EXPECT_FALSE(endless->Send());
-        EXPECT_EQ(endless->LastFailure().reason, FailureReason::TooLarge);
-        EXPECT_EQ(endless->Status(), 200);
-        EXPECT_LE(endless->ResponseBody().size(), Ceiling);
-        EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
-    }
+    auto endless = Opened("GET", server_.Url("/endless"));
+    endless->SetLimits({.maxBodyBytes = Ceiling});
+    EXPECT_FALSE(endless->Send());
+    EXPECT_EQ(endless->LastFailure().reason, FailureReason::TooLarge);
+    EXPECT_EQ(endless->Status(), 200);
+    EXPECT_LE(endless->ResponseBody().size(), Ceiling);
+    EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
 
     // Refused as soon as the headers are in: the server's 100 bytes are not awaited.
     auto announced = Opened("GET", server_.Url("/announced"));
@@ -563,10 +556,11 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
         }
     });
     auto headers = Opened("GET", server_.Url("/endless-headers"));
-    // Under Wine only a deadline ends these lines.
-    headers->SetLimits({.deadline = milliseconds(test_support::RunningUnderWine() ? 500 : 0)});
+    // Wine's object shows no header line before the block is whole: what the
+    // process holds ends these lines, or else the deadline.
+    headers->SetLimits({.deadline = milliseconds(10000)});
     EXPECT_FALSE(headers->Send());
-    KNOWN_WINE_DIFFERENCE("Wine's request object reads header lines without end",
+    KNOWN_WINE_DIFFERENCE("Wine's request object may read header lines until the deadline",
                           EXPECT_EQ(headers->LastFailure().reason, FailureReason::BadResponse));
 
     auto exact = Opened("GET", server_.Url("/exact"));

@@ -31,12 +31,6 @@ constexpr bool Sanitized = false;
 constexpr auto ShortDeadline = milliseconds(400);
 constexpr auto NoHang = milliseconds(5000);  // far beyond every limit of these requests
 
-// Wine's request object has no events, so a body without Content-Length is
-// measured only once it is whole: only the deadline would end an endless one,
-// and aborting a body that large makes Wine's object free its buffer twice.
-constexpr const char* EndlessPageUnderWine =
-    "the request object cannot end an endless body at its ceiling";
-
 class HostileServer : public testing::Test {
   protected:
     // The page request of the program with the given extra options; the body,
@@ -57,11 +51,7 @@ TEST_F(HostileServer, ATricklingBodyEndsAtTheDeadlineLikeATimeOut) {
     EXPECT_EQ(Page("/trickle", {.deadline = ShortDeadline}, &status), "");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(FetchViaWinInet(server.Url("/trickle"), {.deadline = ShortDeadline}), "");
-    // Wine's request object can be aborted only once a WaitForResponse, of a
-    // second at least, has returned (an Abort during the wait can hang it).
-    KNOWN_WINE_DIFFERENCE(
-        "the request object ends a request only within a second of its deadline",
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * ShortDeadline + NoHang / 5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * ShortDeadline + NoHang / 5);
 }
 
 TEST_F(HostileServer, AnEndlessOrOverlongBodyEndsAtTheCeiling) {
@@ -70,10 +60,8 @@ TEST_F(HostileServer, AnEndlessOrOverlongBodyEndsAtTheCeiling) {
     for (const std::string path : {"/endless", "/announced"}) {
         SCOPED_TRACE(path);
         int status = 0;
-        if (path != "/endless" || !test_support::LeftOutUnderWine(EndlessPageUnderWine)) {
-            EXPECT_EQ(Page(path, {.maxBodyBytes = 1u << 20}, &status), "");
-            EXPECT_EQ(status, 0);
-        }
+        EXPECT_EQ(Page(path, {.maxBodyBytes = 1u << 20}, &status), "");
+        EXPECT_EQ(status, 0);
         EXPECT_EQ(FetchViaWinInet(server.Url(path), {.maxBodyBytes = 1u << 20}), "");
     }
     // The routines' own ceilings apply when the caller gives none, as the
@@ -90,13 +78,16 @@ TEST_F(HostileServer, TheDefaultCeilingsBoundTheMemoryOfAnEndlessBody) {
     }
     server.Route("/endless", test_support::EndlessChunkedBody());
     constexpr std::size_t Margin = 16u << 20;
-    if (!test_support::LeftOutUnderWine(EndlessPageUnderWine)) {
+    {
         test_support::PeakMemoryProbe probe;
         int status = 0;
         EXPECT_EQ(Page("/endless", {}, &status), "");
         EXPECT_EQ(status, 0);
         if (probe.Available()) {
-            EXPECT_LE(probe.GrowthBytes(), WinHttpDefaultBodyCeiling + Margin);
+            EXPECT_LE(probe.GrowthBytes(), 2 * WinHttpDefaultBodyCeiling + Margin);
+            KNOWN_WINE_DIFFERENCE(
+                "Wine's request object holds up to twice the body ceiling before it is ended",
+                EXPECT_LE(probe.GrowthBytes(), WinHttpDefaultBodyCeiling + Margin));
             std::printf("page request, endless body: peak memory growth %zu MiB\n",
                         probe.GrowthBytes() >> 20);
         }
@@ -129,7 +120,7 @@ TEST_F(HostileServer, ACutOffChunkedBodyGivesNothing) {
 // within its deadline, holds no more than the body ceiling, and the next page
 // loads as usual.
 TEST_F(HostileServer, PagesThatBreakOffOrNeverEndFailPromptlyInBoundedMemory) {
-    constexpr auto Deadline = milliseconds(10000);
+    constexpr auto Deadline = milliseconds(20000);
     constexpr std::size_t Margin = 16u << 20;
     struct HostilePage {
         const char* path;
