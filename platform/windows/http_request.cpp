@@ -695,6 +695,14 @@ struct HttpRequestObject::State {
         }
         HANDLE handle = done.handle();
         for (;;) {
+            if (deadlineAt && Clock::now() >= *deadlineAt) {
+                GiveUp(exchange, {FailureReason::TimedOut, "the request passed its deadline"});
+                return false;
+            }
+            if (!RequestMayKeepWaiting()) {
+                GiveUp(exchange, {FailureReason::Aborted, "ended by the thread's wait hook"});
+                return false;
+            }
             // Messages sent to this thread by others (a window's, say) are
             // delivered while it waits, as the object's own wait would.
             const DWORD woken =
@@ -705,14 +713,6 @@ struct HttpRequestObject::State {
             if (woken == WAIT_OBJECT_0 + 1) {
                 MSG message;
                 PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-            }
-            if (deadlineAt && Clock::now() >= *deadlineAt) {
-                GiveUp(exchange, {FailureReason::TimedOut, "the request passed its deadline"});
-                return false;
-            }
-            if (!RequestMayKeepWaiting()) {
-                GiveUp(exchange, {FailureReason::Aborted, "ended by the thread's wait hook"});
-                return false;
             }
         }
     }
