@@ -73,19 +73,21 @@ constexpr auto ShortestTimedOutWait = std::chrono::milliseconds(900);
 // without end.
 constexpr std::size_t MaxResponseHeaderBytes = 300 * 1024;
 // Wine's object shows neither its headers nor its body before they are whole,
-// so what it holds meanwhile is measured by what the process holds: a request
-// whose process grew by this much before the final headers were in, or by its
-// body ceiling and this much while a body without a length arrives, is ended.
-// (Another thread that takes as much memory meanwhile ends it too.) Wine's
-// object grows its body buffer by doubling, so a body past the ceiling is
-// found before it is twice the ceiling.
+// so what it holds meanwhile is measured by what the process holds (another
+// thread that takes as much memory meanwhile ends the request too).
 //
-// The header ceiling is low, as header lines never come to much (Wine's object
-// held 0.5-3 MiB more for each second of endless lines). It applies only once
-// the headers have been awaited for a second, so that what other threads take
-// meanwhile does not end a page whose headers come as usual.
-constexpr std::size_t HeaderGrowthCeiling = 8u << 20;
-constexpr auto HeaderGrowthGrace = std::chrono::seconds(1);
+// Header lines never come to much: a request whose process grew past the first
+// ceiling before its final headers were in ends at once, past the second
+// (lower) one once the headers have been awaited for a second, so that what
+// other threads take meanwhile does not end a page whose headers come as
+// usual. (Endless lines grew Wine's object by 0.5-3 MiB a second from the
+// tests' server, by 180 MiB a second from another.)
+constexpr std::size_t HeaderGrowthCeiling = 32u << 20;
+constexpr std::size_t SlowHeaderGrowthCeiling = 8u << 20;
+constexpr auto SlowHeaderGrace = std::chrono::seconds(1);
+// A body without a length ends once the process grew by its ceiling and this
+// much. Wine's object grows its body buffer by doubling, so a body past the
+// ceiling is found before it is twice the ceiling.
 constexpr std::size_t BodyGrowthMargin = 16u << 20;
 
 // One entry per InitialiseRequestThread not yet undone, innermost last: whether
@@ -499,8 +501,9 @@ struct SendJob {
         const std::size_t resident = ResidentBytes();
         residentAtStart = std::min(residentAtStart, resident);
         const std::size_t grown = resident - residentAtStart;
-        if (!finalSeen && grown > HeaderGrowthCeiling &&
-            Clock::now() - startedAt >= HeaderGrowthGrace) {
+        if (!finalSeen &&
+            (grown > HeaderGrowthCeiling ||
+             (grown > SlowHeaderGrowthCeiling && Clock::now() - startedAt >= SlowHeaderGrace))) {
             return End({FailureReason::BadResponse, "the response headers pass their ceiling"});
         }
         if (finalSeen && grown > maxBodyBytes + BodyGrowthMargin) {
