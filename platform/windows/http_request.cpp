@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -356,7 +357,12 @@ struct SendJob {
             return;
         }
         if (status != 0) {
-            ReadBody();
+            try {
+                ReadBody();
+            } catch (const std::bad_alloc&) {
+                std::string().swap(exchange->body);
+                exchange->failure = {FailureReason::TooLarge, "no memory for the body"};
+            }
         }
     }
 
@@ -478,9 +484,10 @@ struct SendJob {
         }
         *finalSeen = true;
         std::string headers = AsDocumentedHeaders(text.AsText());
+        const std::size_t headerBytes = headers.size();
         const auto announced = AnnouncedLength(headers);
         exchange->Publish(status, std::move(headers));
-        if (text.AsText().size() > MaxResponseHeaderBytes) {
+        if (headerBytes > MaxResponseHeaderBytes) {
             return End({FailureReason::BadResponse, "the response headers pass their ceiling"});
         }
         if (maxBodyBytes > 0 && !http::HasNoBody(method, status) && announced &&
