@@ -296,6 +296,10 @@ struct SendJob {
     std::shared_ptr<windows::PeerConnections> peers;
     std::size_t residentAtStart = 0;  // the least since the request began
     Clock::time_point startedAt;
+    // Wine's object waits for a response's headers without a limit, whatever
+    // its time-outs say: the connect and receive time-outs together bound that
+    // wait here. None: no limit.
+    std::optional<std::chrono::milliseconds> headerWait;
     bool bodyBounded = false;  // by an announced length within the ceiling, or by having none
 
     void operator()() {
@@ -434,7 +438,7 @@ struct SendJob {
             std::optional<windows::ScopedThreadTicks> ticks;
             ticks.emplace(TickPeriod, [this, &ticks, &finalSeen] {
                 if (exchange->givenUp || (!finalSeen && LookAtHeaders(&finalSeen)) ||
-                    LookAtMemory(finalSeen)) {
+                    LookAtMemory(finalSeen) || LookAtHeaderWait(finalSeen)) {
                     ticks->Stop();
                 }
             });
@@ -460,10 +464,19 @@ struct SendJob {
                 exchange->renew = true;
                 return true;
             }
-            if (!finalSeen && LookAtHeaders(&finalSeen)) {
+            if ((!finalSeen && LookAtHeaders(&finalSeen)) || LookAtMemory(finalSeen) ||
+                LookAtHeaderWait(finalSeen)) {
                 return false;
             }
         }
+    }
+
+    // See headerWait. True when the request must end.
+    bool LookAtHeaderWait(bool finalSeen) {
+        if (finalSeen || !headerWait || Clock::now() - startedAt < *headerWait) {
+            return false;
+        }
+        return End({FailureReason::TimedOut, "no response came within the time-outs"});
     }
 
     // Once the final response's headers are in: publishes them and refuses
@@ -885,6 +898,10 @@ bool HttpRequestObject::Send(std::string_view body) {
     job.followRedirects = s.followRedirects;
     job.maxBodyBytes = s.limits.maxBodyBytes;
     job.peers = std::make_shared<windows::PeerConnections>(s.host, s.port);
+    if (s.timeoutsMs[3] > 0) {
+        job.headerWait = std::chrono::milliseconds(static_cast<long long>(s.timeoutsMs[3]) +
+                                                   std::max(s.timeoutsMs[1], 0));
+    }
     for (const auto& [name, value] : s.headers.Fields()) {
         if (http::EqualsIgnoringCase(name, "Proxy-Authorization")) {
             s.GiveProxyCredentials(value, &job);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -15,7 +14,6 @@
 #include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/tls_skip.h"
-#include "tests/support/wine.h"
 #include "tests/support/wire_lines.h"
 
 namespace tavelloq::platform {
@@ -400,12 +398,6 @@ TEST_F(HttpRequestObjectTest, FailedSendsLeaveNoResponse) {
     };
     for (const auto& [url, reason] : cases) {
         SCOPED_TRACE(url);
-        if (reason == FailureReason::TimedOut && test_support::RunningUnderWine()) {
-            // A known difference: Wine's object waits for the response's headers
-            // without a limit, whatever SetTimeouts says.
-            std::printf("[ WINE     ] known difference: no time-out before the response\n");
-            continue;
-        }
         auto request = Opened("GET", url);
         request->SetTimeouts(1000, 1000, 1000, 1000);
         const auto start = std::chrono::steady_clock::now();
@@ -424,15 +416,10 @@ TEST_F(HttpRequestObjectTest, AStallAfterARedirectTimesOutOnTheKeptConnection) {
     auto request = Opened("GET", server_.Url("/from"));
     request->SetTimeouts(1000, 1000, 1000, 1000);
     const auto start = std::chrono::steady_clock::now();
-    const bool sent = request->Send();
-    // Wine waits out the server's whole stall and takes its late answer.
-    KNOWN_WINE_DIFFERENCE(
-        "Wine's request object does not apply its receive time-out to a redirect's second hop", {
-            EXPECT_FALSE(sent);
-            EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
-            EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
-            ExpectEmptyResponse(*request);
-        });
+    EXPECT_FALSE(request->Send());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
+    ExpectEmptyResponse(*request);
     EXPECT_EQ(server_.LastRequest().connection, 1);  // the second hop reused the connection
 }
 
