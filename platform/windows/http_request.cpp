@@ -9,11 +9,11 @@
 // which it watches the deadline and calls the thread's wait hook, as the
 // libcurl backend does. Wine's object cannot be stopped from outside while it
 // reads (Abort during its wait can hang that wait, its WaitForResponse takes
-// whole seconds, and it reads header lines, 1xx responses and a body without
-// end), so a request given up on is left to its thread: the caller returns at
-// once, the connection is shut down under the object so that its next read
-// fails, and the object's thread ends it there. The next request goes out on
-// a fresh object.
+// whole seconds, it reads header lines and a body without end and shows
+// neither before it is whole), so a request given up on is left to its
+// thread: the caller returns at once, the connection is shut down under the
+// object so that its next read fails, and the object's thread ends it there.
+// The next request goes out on a fresh object.
 
 #include "platform/http_request.h"
 
@@ -77,15 +77,14 @@ constexpr std::size_t MaxResponseHeaderBytes = 300 * 1024;
 // so what it holds meanwhile is measured by what the process holds (another
 // thread that takes as much memory meanwhile ends the request too).
 //
-// Header lines never come to much: a request whose process grew past the first
-// ceiling before its final headers were in ends at once, past the second
-// (lower) one once the headers have been awaited for a second, so that what
-// other threads take meanwhile does not end a page whose headers come as
-// usual. (Endless lines grew Wine's object by 0.5-3 MiB a second from the
-// tests' server, by 180 MiB a second from another.)
-constexpr std::size_t HeaderGrowthCeiling = 32u << 20;
-constexpr std::size_t SlowHeaderGrowthCeiling = 8u << 20;
-constexpr auto SlowHeaderGrace = std::chrono::seconds(1);
+// A request is ended only while that growth goes on, tick after tick, for
+// this many ticks: what another thread takes at once (a server of the tests
+// in the same process building a large page) does not end it.
+constexpr int SustainedGrowthTicks = 8;
+// Header lines never come to much: a request whose process grew past this
+// before its final headers were in ends. (Endless lines grew Wine's object by
+// 0.5-3 MiB a second from the tests' server, by 180 MiB a second from another.)
+constexpr std::size_t HeaderGrowthCeiling = 16u << 20;
 // A body without a length ends once the process grew by its ceiling and this
 // much. Wine's object grows its body buffer by doubling, so a body past the
 // ceiling is found before it is twice the ceiling.
@@ -295,6 +294,8 @@ struct SendJob {
     std::uint64_t maxBodyBytes = 0;
     std::shared_ptr<windows::PeerConnections> peers;
     std::size_t residentAtStart = 0;  // the least since the request began
+    std::size_t lastGrown = 0;        // above it, at the last look
+    int risingTicks = 0;              // looks in a row at which it grew
     Clock::time_point startedAt;
     // Wine's object waits for a response's headers without a limit, whatever
     // its time-outs say: the connect and receive time-outs together bound that
@@ -511,7 +512,7 @@ struct SendJob {
         return false;
     }
 
-    // See HeaderGrowthCeiling. True when the request must end.
+    // See SustainedGrowthTicks. True when the request must end.
     bool LookAtMemory(bool finalSeen) {
         if (bodyBounded || residentAtStart == 0) {
             return false;
@@ -521,9 +522,12 @@ struct SendJob {
         const std::size_t resident = ResidentBytes();
         residentAtStart = std::min(residentAtStart, resident);
         const std::size_t grown = resident - residentAtStart;
-        if (!finalSeen &&
-            (grown > HeaderGrowthCeiling ||
-             (grown > SlowHeaderGrowthCeiling && Clock::now() - startedAt >= SlowHeaderGrace))) {
+        risingTicks = grown > lastGrown ? risingTicks + 1 : 0;
+        lastGrown = grown;
+        if (risingTicks < SustainedGrowthTicks) {
+            return false;
+        }
+        if (!finalSeen && grown > HeaderGrowthCeiling) {
             return End({FailureReason::BadResponse, "the response headers pass their ceiling"});
         }
         if (finalSeen && grown > maxBodyBytes + BodyGrowthMargin) {
