@@ -39,8 +39,6 @@ PeerConnections::PeerConnections(std::string host, int port) : host_(std::move(h
     if (host_.size() > 2 && host_.front() == '[' && host_.back() == ']') {
         host_ = host_.substr(1, host_.size() - 2);
     }
-    WSADATA data{};
-    started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
 }
 
 PeerConnections::~PeerConnections() {
@@ -51,11 +49,16 @@ PeerConnections::~PeerConnections() {
 
 template <typename Visit>
 void PeerConnections::ForEach(Visit visit) {
-    if (!started_ || host_.empty() || port_ <= 0) {
+    if (host_.empty() || port_ <= 0) {
         return;
     }
     if (!resolved_) {
         resolved_ = true;
+        WSADATA data{};
+        started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        if (!started_) {
+            return;
+        }
         addrinfo hints{};
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* found = nullptr;

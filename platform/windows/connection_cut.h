@@ -13,7 +13,7 @@ namespace tavelloq::platform::windows {
 class PeerConnections {
   public:
     // `host` is a name or an address (an IPv6 one in brackets, as in an
-    // address); it is resolved when first needed.
+    // address); it is resolved, and Winsock started, when first needed.
     PeerConnections(std::string host, int port);
     ~PeerConnections();
     PeerConnections(const PeerConnections&) = delete;

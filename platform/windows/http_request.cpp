@@ -73,6 +73,9 @@ constexpr auto ShortestTimedOutWait = std::chrono::milliseconds(900);
 // request), as the libcurl backend allows: Wine's object reads header lines
 // without end.
 constexpr std::size_t MaxResponseHeaderBytes = 300 * 1024;
+// A body that large is worth letting the object's copy of it go before it is
+// copied out (see SendJob::ReadBody).
+constexpr std::size_t LargeBodyBytes = 1u << 20;
 // Wine's object shows neither its headers nor its body before they are whole,
 // so what it holds meanwhile is measured by what the process holds (another
 // thread that takes as much memory meanwhile ends the request too).
@@ -375,7 +378,8 @@ struct SendJob {
     // The body through the object's ResponseStream, read into place. The
     // object keeps its own copy of the body until it is opened again, and
     // under Wine the stream is a copy too: opening the object anew once the
-    // stream is in hand lets the object's copy go first. A body then costs
+    // stream is in hand lets the object's copy go first (only for a body past
+    // LargeBodyBytes, as opening again has its own cost). A body then costs
     // twice its size at the most (ResponseBody, whose array IDispatch copies
     // once more, cost more than three times: 156 MiB for 48 MiB under Wine).
     void ReadBody() {
@@ -389,11 +393,6 @@ struct SendJob {
             return;
         }
         held = Variant();
-        Variant verb = Variant::Text(method);
-        Variant address = Variant::Text(url);
-        Variant asynchronous = Variant::Boolean(true);
-        session->object.Call(L"Open", {&verb, &address, &asynchronous});
-
         std::string& bytes = exchange->body;
         LARGE_INTEGER zero{};
         ULARGE_INTEGER end{};
@@ -401,8 +400,14 @@ struct SendJob {
         if (SUCCEEDED(stream->Seek(zero, STREAM_SEEK_END, &end)) &&
             SUCCEEDED(stream->Seek(zero, STREAM_SEEK_SET, nullptr))) {
             expected = static_cast<std::size_t>(end.QuadPart);
-            bytes.reserve(expected);
         }
+        if (expected == 0 || expected > LargeBodyBytes) {
+            Variant verb = Variant::Text(method);
+            Variant address = Variant::Text(url);
+            Variant asynchronous = Variant::Boolean(true);
+            session->object.Call(L"Open", {&verb, &address, &asynchronous});
+        }
+        bytes.reserve(expected);
         // Pieces that end where the stream says it ends, and a look for more
         // beyond that through a small buffer: the string never grows past its
         // room (growing would copy the whole body once more).
