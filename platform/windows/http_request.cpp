@@ -625,9 +625,10 @@ struct HttpRequestObject::State {
         thread.reset();
     }
 
-    // `call` on the object's thread, waited for.
+    // `call` on the object's thread, waited for; on a fresh object when the
+    // last request left its object to its thread.
     HRESULT OnObject(const std::function<HRESULT(LateBound&)>& call) {
-        if (!thread) {
+        if (!RenewObjectIfNeeded()) {
             return E_POINTER;
         }
         HRESULT result = E_FAIL;

@@ -587,7 +587,9 @@ TEST_F(HttpRequestObjectTest, TheWaitHookIsCalledOnTheWaitingThreadAndCanEndTheR
     ASSERT_TRUE(page->Send());
     EXPECT_EQ(page->ResponseBody(), "ok");
 
-    // The object that was ended serves its next request as usual.
+    // The object that was ended takes settings and serves its next request as usual.
+    EXPECT_TRUE(stalled->SetOption(OptionEnableRedirects, false));
+    EXPECT_TRUE(stalled->SetProxy(ProxySettingDirect, ""));
     ASSERT_TRUE(stalled->Open("GET", server_.Url("/page"), false));
     ASSERT_TRUE(stalled->Send()) << stalled->LastFailure().message;
     EXPECT_EQ(stalled->Status(), 200);
