@@ -50,6 +50,8 @@ class ComRef {
             std::exchange(pointer_, nullptr)->Release();
         }
     }
+    // Forgets the reference without releasing it: the object is never freed.
+    void Leak() { pointer_ = nullptr; }
 
   private:
     Interface* pointer_ = nullptr;
@@ -102,6 +104,9 @@ class LateBound {
     explicit LateBound(ComRef<IDispatch> object) : object_(std::move(object)) {}
 
     bool Valid() const { return static_cast<bool>(object_); }
+    // Releases the object now, or never (Leak), rather than with the owner.
+    void Release() { object_.Reset(); }
+    void Leak() { object_.Leak(); }
 
     // A method with `arguments` in their natural order (first argument first).
     HRESULT Call(const wchar_t* member, std::initializer_list<Variant*> arguments,

@@ -35,7 +35,12 @@ FailureReason ReasonOf(std::uint32_t error) {
             return FailureReason::BadResponse;
         case 12030:  // CONNECTION_ERROR / CONNECTION_ABORTED
         case 12031:  // CONNECTION_RESET
+        case 10053:  // WSAECONNABORTED: Wine's WinHTTP passes socket errors on as they are
+        case 10054:  // WSAECONNRESET
+        case 10058:  // WSAESHUTDOWN: the connection was shut down under a request given up on
             return FailureReason::CutOff;
+        case 10060:  // WSAETIMEDOUT: Wine's receive time-out in the middle of a body
+            return FailureReason::TimedOut;
         case 12017:  // OPERATION_CANCELLED
             return FailureReason::Aborted;
         case ERROR_NOT_ENOUGH_MEMORY:

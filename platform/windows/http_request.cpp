@@ -4,32 +4,45 @@
 // no body with GET, http and https only) and converts texts between the
 // program's code page 936 and the object's UTF-16 strings.
 //
-// The object is opened asynchronously, so that Send returns at once and the
-// thread waits in WaitForResponse. While that wait dispatches the thread's
-// messages, a thread timer calls the wait hook, watches the deadline and
-// refuses a body whose Content-Length passes the ceiling; any of them ends the
-// request with Abort once the wait has returned.
+// The object lives on a thread of its own (ObjectThread): it is made, called
+// and released there, and the caller's thread only waits, in short slices in
+// which it watches the deadline and calls the thread's wait hook, as the
+// libcurl backend does. Wine's object cannot be stopped from outside while it
+// reads (Abort during its wait can hang that wait, its WaitForResponse takes
+// whole seconds, it reads header lines and a body without end and shows
+// neither before it is whole), so a request given up on is left to its
+// thread: the caller returns at once, the connection is shut down under the
+// object so that its next read fails, and the object's thread ends it there.
+// The next request goes out on a fresh object.
 
 #include "platform/http_request.h"
 
 #include <objbase.h>
 #include <windows.h>
 
+#include <psapi.h>
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/http_settings.h"
 #include "platform/http_text.h"
 #include "platform/windows/com_dispatch.h"
+#include "platform/windows/connection_cut.h"
 #include "platform/windows/http_failure.h"
+#include "platform/windows/object_thread.h"
 #include "platform/windows/thread_ticks.h"
 
 namespace tavelloq::platform {
@@ -45,15 +58,40 @@ constexpr const wchar_t* RequestObjectProgId = L"WinHttp.WinHttpRequest.5.1";
 // SetCredentials' last argument: the credentials are the proxy's.
 constexpr long SetCredentialsForProxy = 1;
 
-// The hook is called at least every RequestWaitSlice: ticks come at half of it,
-// so that a late WM_TIMER still keeps the pace.
+// The caller looks at the deadline and calls the hook at least every
+// RequestWaitSlice; it wakes at half of it.
+constexpr DWORD CallerSliceMs = static_cast<DWORD>(RequestWaitSlice.count() / 2);
+// On the object's thread, ticks look at the response's headers while
+// WaitForResponse dispatches the thread's messages (Wine's does).
 constexpr auto TickPeriod = RequestWaitSlice / 2;
-// WaitForResponse takes whole seconds: one that does not dispatch messages is
-// left at least this often to look at the hook and the deadline.
+// WaitForResponse takes whole seconds.
 constexpr long WaitSeconds = 1;
 // A wait that says "not yet" before this much of its time has passed did not
 // wait at all.
 constexpr auto ShortestTimedOutWait = std::chrono::milliseconds(900);
+// The most bytes of response headers (all lines of all responses of a
+// request), as the libcurl backend allows: Wine's object reads header lines
+// without end.
+constexpr std::size_t MaxResponseHeaderBytes = 300 * 1024;
+// A body that large is worth letting the object's copy of it go before it is
+// copied out (see SendJob::ReadBody).
+constexpr std::size_t LargeBodyBytes = 1u << 20;
+// Wine's object shows neither its headers nor its body before they are whole,
+// so what it holds meanwhile is measured by what the process holds (another
+// thread that takes as much memory meanwhile ends the request too).
+//
+// A request is ended only while that growth goes on, tick after tick, for
+// this many ticks: what another thread takes at once (a server of the tests
+// in the same process building a large page) does not end it.
+constexpr int SustainedGrowthTicks = 8;
+// Header lines never come to much: a request whose process grew past this
+// before its final headers were in ends. (Endless lines grew Wine's object by
+// 0.5-3 MiB a second from the tests' server, by 180 MiB a second from another.)
+constexpr std::size_t HeaderGrowthCeiling = 16u << 20;
+// A body without a length ends once the process grew by its ceiling and this
+// much. Wine's object grows its body buffer by doubling, so a body past the
+// ceiling is found before it is twice the ceiling.
+constexpr std::size_t BodyGrowthMargin = 16u << 20;
 
 // One entry per InitialiseRequestThread not yet undone, innermost last: whether
 // its CoInitialize succeeded and so needs its CoUninitialize. A thread already
@@ -152,6 +190,33 @@ std::optional<std::uint64_t> AnnouncedLength(std::string_view headers) {
     return length;
 }
 
+// The process's resident bytes (under Wine its resident set), 0 when unknown.
+std::size_t ResidentBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+        return 0;
+    }
+    return counters.WorkingSetSize;
+}
+
+// The host and port of an http or https address.
+std::pair<std::string, int> HostAndPort(std::string_view url) {
+    const bool secure = http::StartsWithIgnoringCase(url, "https://");
+    std::string_view rest = url.substr(url.find("://") + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
+        rest.remove_prefix(at + 1);
+    }
+    int port = secure ? 443 : 80;
+    const auto colon = rest.rfind(':');
+    if (colon != std::string_view::npos && rest.find(']', colon) == std::string_view::npos) {
+        std::from_chars(rest.data() + colon + 1, rest.data() + rest.size(), port);
+        rest = rest.substr(0, colon);
+    }
+    return {std::string(rest), port};
+}
+
 // A new instance of the object as IDispatch, or none.
 ComRef<IDispatch> NewRequestObject() {
     CLSID classId{};
@@ -184,12 +249,332 @@ void UninitialiseRequestThread() {
     }
 }
 
-struct HttpRequestObject::State {
-    explicit State(ComRef<IDispatch> dispatch) : object(std::move(dispatch)) {}
+// What an object's thread and the jobs run there share. `object` is touched
+// on that thread only.
+struct ObjectSession {
+    LateBound object{ComRef<IDispatch>()};
+    // Set there when the object must never be released: Wine's object frees
+    // the body buffer of a request that failed after its headers (at the
+    // failure) and frees it again when released or opened anew.
+    bool leak = false;
+};
 
-    LateBound object;
+// One Send, as its job on the object's thread and the waiting caller share it.
+struct SendExchange {
+    // Set by the caller when it gives up; the job then ends the request.
+    std::atomic<bool> givenUp{false};
+    // The final response's status and headers, published by the job as soon
+    // as they are in, for a caller that gives up before the end.
+    std::mutex mutex;
+    int status = 0;
+    std::string headerText;
+    // Set by the job once the outcome below is decided: the caller goes on
+    // then, while the job may still be ending the request (Wine's Abort can
+    // wait without end). Nothing below changes after it.
+    windows::Completion answered;
+    HRESULT result = S_OK;
+    std::optional<TransferFailure> failure;  // the job's own: a refused header, a ceiling
+    std::string body;
+    bool renew = false;  // the next request needs a fresh object
+
+    void Publish(int newStatus, std::string text) {
+        std::lock_guard lock(mutex);
+        status = newStatus;
+        headerText = std::move(text);
+    }
+};
+
+// The request as the job sends it, on the object's thread.
+struct SendJob {
+    std::shared_ptr<ObjectSession> session;
+    std::shared_ptr<SendExchange> exchange;
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::optional<std::pair<std::string, std::string>> proxyCredentials;
+    std::string method;
+    std::string url;                  // as opened
+    std::optional<std::string> body;  // none: sent without a body
+    bool followRedirects = true;
+    std::uint64_t maxBodyBytes = 0;
+    std::shared_ptr<windows::PeerConnections> peers;
+    std::size_t residentAtStart = 0;  // the least since the request began
+    std::size_t lastGrown = 0;        // above it, at the last look
+    int risingTicks = 0;              // looks in a row at which it grew
+    Clock::time_point startedAt;
+    // Wine's object waits for a response's headers without a limit, whatever
+    // its time-outs say: the connect and receive time-outs together bound that
+    // wait here. None: no limit.
+    std::optional<std::chrono::milliseconds> headerWait;
+    bool bodyBounded = false;  // by an announced length within the ceiling, or by having none
+
+    void operator()() {
+        struct Answer {
+            SendExchange& exchange;
+            ~Answer() { exchange.answered.Set(); }
+        } answer{*exchange};
+        LateBound& object = session->object;
+        residentAtStart = ResidentBytes();
+        startedAt = Clock::now();
+        for (const auto& [name, value] : lines) {
+            Variant header = Variant::Text(name);
+            Variant text = Variant::Text(value);
+            if (FAILED(object.Call(L"SetRequestHeader", {&header, &text}))) {
+                exchange->failure = {FailureReason::Other, "the object refused a request header"};
+                return;
+            }
+        }
+        if (proxyCredentials) {
+            Variant user = Variant::Text(proxyCredentials->first);
+            Variant password = Variant::Text(proxyCredentials->second);
+            Variant forProxy = Variant::Integer(SetCredentialsForProxy);
+            object.Call(L"SetCredentials", {&user, &password, &forProxy});
+        }
+        HRESULT result;
+        if (body) {
+            Variant bytes = Variant::ByteArray(*body);
+            if (V_VT(bytes.get()) == VT_EMPTY) {
+                exchange->failure = {FailureReason::TooLarge, "no memory for the request body"};
+                return;
+            }
+            result = object.Call(L"Send", {&bytes});
+        } else {
+            result = object.Call(L"Send", {});
+        }
+        if (FAILED(result)) {
+            exchange->result = result;
+            return;
+        }
+        if (!Await()) {
+            // Given up on, by the caller or a ceiling: the connection is shut
+            // down already, so the object's reading ends at its next read.
+            object.Call(L"Abort", {});
+            Variant number;
+            session->leak = SUCCEEDED(object.Get(L"Status", &number));
+            return;
+        }
+        int status = 0;
+        std::string headers;
+        ReadStatusAndHeaders(&status, &headers);
+        exchange->Publish(status, headers);
+        if (FAILED(exchange->result)) {
+            // Failed mid-body: Wine's object has freed its body buffer but still
+            // counts the bytes, and its ResponseBody then reads from nothing.
+            if (status != 0) {
+                session->leak = true;
+                exchange->renew = true;
+            }
+            return;
+        }
+        if (status != 0) {
+            try {
+                ReadBody();
+            } catch (const std::bad_alloc&) {
+                std::string().swap(exchange->body);
+                exchange->failure = {FailureReason::TooLarge, "no memory for the body"};
+            }
+        }
+    }
+
+  private:
+    // The body through the object's ResponseStream, read into place. The
+    // object keeps its own copy of the body until it is opened again, and
+    // under Wine the stream is a copy too: opening the object anew once the
+    // stream is in hand lets the object's copy go first (only for a body past
+    // LargeBodyBytes, as opening again has its own cost). A body then costs
+    // twice its size at the most (ResponseBody, whose array IDispatch copies
+    // once more, cost more than three times: 156 MiB for 48 MiB under Wine).
+    void ReadBody() {
+        Variant held;
+        if (FAILED(session->object.Get(L"ResponseStream", &held)) ||
+            V_VT(held.get()) != VT_UNKNOWN || V_UNKNOWN(held.get()) == nullptr) {
+            return;
+        }
+        ComRef<IStream> stream;
+        if (FAILED(V_UNKNOWN(held.get())->QueryInterface(IID_IStream, stream.Receive()))) {
+            return;
+        }
+        held = Variant();
+        std::string& bytes = exchange->body;
+        LARGE_INTEGER zero{};
+        ULARGE_INTEGER end{};
+        std::size_t expected = 0;
+        if (SUCCEEDED(stream->Seek(zero, STREAM_SEEK_END, &end)) &&
+            SUCCEEDED(stream->Seek(zero, STREAM_SEEK_SET, nullptr))) {
+            expected = static_cast<std::size_t>(end.QuadPart);
+        }
+        if (expected == 0 || expected > LargeBodyBytes) {
+            Variant verb = Variant::Text(method);
+            Variant address = Variant::Text(url);
+            Variant asynchronous = Variant::Boolean(true);
+            session->object.Call(L"Open", {&verb, &address, &asynchronous});
+        }
+        bytes.reserve(expected);
+        // Pieces that end where the stream says it ends, and a look for more
+        // beyond that through a small buffer: the string never grows past its
+        // room (growing would copy the whole body once more).
+        constexpr std::size_t Piece = 1u << 20;
+        char beyond[4096];
+        for (;;) {
+            const std::size_t before = bytes.size();
+            ULONG read = 0;
+            HRESULT result;
+            if (before < expected) {
+                const std::size_t piece = std::min(Piece, expected - before);
+                bytes.resize(before + piece);
+                result = stream->Read(bytes.data() + before, static_cast<ULONG>(piece), &read);
+                bytes.resize(before + (SUCCEEDED(result) ? read : 0));
+            } else {
+                result = stream->Read(beyond, sizeof beyond, &read);
+                if (SUCCEEDED(result)) {
+                    bytes.append(beyond, read);
+                }
+            }
+            if (FAILED(result) || read == 0) {
+                return;
+            }
+        }
+    }
+
+    // Waits for the response; false when the request was given up on.
+    bool Await() {
+        bool finalSeen = false;
+        for (;;) {
+            // The ticks look at the headers while WaitForResponse dispatches
+            // messages. Abort must wait until WaitForResponse has returned:
+            // Wine's object closes the handle that the wait is still waiting on.
+            std::optional<windows::ScopedThreadTicks> ticks;
+            ticks.emplace(TickPeriod, [this, &ticks, &finalSeen] {
+                if (exchange->givenUp || (!finalSeen && LookAtHeaders(&finalSeen)) ||
+                    LookAtMemory(finalSeen) || LookAtHeaderWait(finalSeen)) {
+                    ticks->Stop();
+                }
+            });
+            Variant seconds = Variant::Integer(WaitSeconds);
+            Variant received;
+            const auto start = Clock::now();
+            const HRESULT result = session->object.Call(L"WaitForResponse", {&seconds}, &received);
+            ticks.reset();
+            if (exchange->givenUp || exchange->failure) {
+                return false;
+            }
+            if (FAILED(result)) {
+                exchange->result = result;
+                return true;
+            }
+            if (received.AsInteger() != 0) {
+                return true;
+            }
+            if (Clock::now() - start < ShortestTimedOutWait) {
+                // Wine's object says "not yet" at once for a response that is
+                // complete (Windows waits the whole time before saying so), and
+                // then cancels the request that follows.
+                exchange->renew = true;
+                return true;
+            }
+            if ((!finalSeen && LookAtHeaders(&finalSeen)) || LookAtMemory(finalSeen) ||
+                LookAtHeaderWait(finalSeen)) {
+                return false;
+            }
+        }
+    }
+
+    // See headerWait. True when the request must end.
+    bool LookAtHeaderWait(bool finalSeen) {
+        if (finalSeen || !headerWait || Clock::now() - startedAt < *headerWait) {
+            return false;
+        }
+        return End({FailureReason::TimedOut, "no response came within the time-outs"});
+    }
+
+    // Once the final response's headers are in: publishes them and refuses
+    // headers or an announced body past their ceilings. True when the request
+    // must end.
+    bool LookAtHeaders(bool* finalSeen) {
+        Variant number;
+        if (FAILED(session->object.Get(L"Status", &number))) {
+            return false;  // no headers yet
+        }
+        const int status = static_cast<int>(number.AsInteger());
+        if (followRedirects && http::IsFollowedRedirect(status)) {
+            return false;  // the next hop's response decides
+        }
+        Variant text;
+        if (FAILED(session->object.Call(L"GetAllResponseHeaders", {}, &text))) {
+            return false;
+        }
+        *finalSeen = true;
+        std::string headers = AsDocumentedHeaders(text.AsText());
+        const std::size_t headerBytes = headers.size();
+        const auto announced = AnnouncedLength(headers);
+        exchange->Publish(status, std::move(headers));
+        if (headerBytes > MaxResponseHeaderBytes) {
+            return End({FailureReason::BadResponse, "the response headers pass their ceiling"});
+        }
+        if (maxBodyBytes > 0 && !http::HasNoBody(method, status) && announced &&
+            *announced > maxBodyBytes) {
+            return End({FailureReason::TooLarge, "the announced body passes its ceiling"});
+        }
+        bodyBounded = maxBodyBytes == 0 || http::HasNoBody(method, status) || announced;
+        return false;
+    }
+
+    // See SustainedGrowthTicks. True when the request must end.
+    bool LookAtMemory(bool finalSeen) {
+        if (bodyBounded || residentAtStart == 0) {
+            return false;
+        }
+        // From the least the process held meanwhile: what other threads let go
+        // does not hide what the object takes.
+        const std::size_t resident = ResidentBytes();
+        residentAtStart = std::min(residentAtStart, resident);
+        const std::size_t grown = resident - residentAtStart;
+        risingTicks = grown > lastGrown ? risingTicks + 1 : 0;
+        lastGrown = grown;
+        if (risingTicks < SustainedGrowthTicks) {
+            return false;
+        }
+        if (!finalSeen && grown > HeaderGrowthCeiling) {
+            return End({FailureReason::BadResponse, "the response headers pass their ceiling"});
+        }
+        if (finalSeen && grown > maxBodyBytes + BodyGrowthMargin) {
+            return End({FailureReason::TooLarge, "the body passes its ceiling"});
+        }
+        return false;
+    }
+
+    // Decides the outcome (the caller goes on at once) and shuts the
+    // connection down under the object, whose reading then fails.
+    bool End(TransferFailure why) {
+        exchange->failure = std::move(why);
+        exchange->answered.Set();
+        peers->ShutDown();
+        return true;
+    }
+
+    void ReadStatusAndHeaders(int* status, std::string* headers) {
+        Variant number;
+        if (FAILED(session->object.Get(L"Status", &number))) {
+            return;
+        }
+        *status = static_cast<int>(number.AsInteger());
+        Variant text;
+        if (SUCCEEDED(session->object.Call(L"GetAllResponseHeaders", {}, &text))) {
+            *headers = AsDocumentedHeaders(text.AsText());
+        }
+    }
+};
+
+struct HttpRequestObject::State {
+    ~State() { EndSession(); }
+
+    // The object and the thread it lives on; none after a failed renewal.
+    std::unique_ptr<windows::ObjectThread> thread;
+    std::shared_ptr<ObjectSession> session;
+
     bool opened = false;
     std::string method;
+    std::string url;   // as opened, escaped
+    std::string host;  // of the open address, for shutting its connection down
+    int port = 0;
     // The caller's headers in the order first set, handed to the object at
     // Send: the object itself moves a replaced header to the end.
     http::HeaderFields headers;
@@ -200,9 +585,10 @@ struct HttpRequestObject::State {
     bool secure = false;                               // an https address is open
     bool followRedirects = true;
     RequestLimits limits;
-    // Wine's object, after an Abort or an end that WaitForResponse did not
-    // report, may cancel the request that follows: that request goes out on a
-    // fresh object with the same settings.
+    // After a request given up on or failed mid-body, or an end that
+    // WaitForResponse did not report (Wine's object may then cancel the
+    // request that follows), the next request goes out on a fresh object with
+    // the same settings.
     bool renewObject = false;
 
     std::string body;
@@ -210,12 +596,45 @@ struct HttpRequestObject::State {
     int status = 0;
     TransferFailure failure;
 
-    // While a Send waits.
-    std::optional<Clock::time_point> deadlineAt;
-    std::optional<TransferFailure> stopping;  // decided, the object not yet aborted
-    bool keepBodyOnStop = true;
-    std::optional<TransferFailure> stopped;
-    bool announcedLengthChecked = false;
+    // A thread with a fresh object; false when the object cannot be made.
+    bool StartSession() {
+        auto fresh = std::make_unique<windows::ObjectThread>();
+        auto made = std::make_shared<ObjectSession>();
+        fresh->Run([&made] { made->object = LateBound(NewRequestObject()); });
+        if (!made->object.Valid()) {
+            return false;
+        }
+        thread = std::move(fresh);
+        session = std::move(made);
+        return true;
+    }
+
+    // Hands the object to its thread to be released there (or never, see
+    // ObjectSession::leak) once the jobs before have run.
+    void EndSession() {
+        if (!thread) {
+            return;
+        }
+        thread->Post([ended = std::move(session)] {
+            if (ended->leak) {
+                ended->object.Leak();
+            } else {
+                ended->object.Release();
+            }
+        });
+        thread.reset();
+    }
+
+    // `call` on the object's thread, waited for; on a fresh object when the
+    // last request left its object to its thread.
+    HRESULT OnObject(const std::function<HRESULT(LateBound&)>& call) {
+        if (!RenewObjectIfNeeded()) {
+            return E_POINTER;
+        }
+        HRESULT result = E_FAIL;
+        thread->Run([this, &call, &result] { result = call(session->object); });
+        return result;
+    }
 
     void ClearResponse() {
         std::string().swap(body);
@@ -226,28 +645,61 @@ struct HttpRequestObject::State {
     // The object's four time-outs: as set, each no longer than the deadline.
     // The object has no limit of the whole request; this bounds each phase.
     HRESULT ApplyTimeouts() {
-        Variant values[4];
+        long values[4];
         const long long deadline = limits.deadline.count();
         for (int i = 0; i < 4; ++i) {
             long long ms = std::max(timeoutsMs[i], 0);
             if (deadline > 0 && (ms == 0 || ms > deadline)) {
                 ms = deadline;
             }
-            values[i] = Variant::Integer(static_cast<long>(std::min<long long>(ms, INT_MAX)));
+            values[i] = static_cast<long>(std::min<long long>(ms, INT_MAX));
         }
-        return object.Call(L"SetTimeouts", {&values[0], &values[1], &values[2], &values[3]});
+        return OnObject([&values](LateBound& object) {
+            Variant resolve = Variant::Integer(values[0]);
+            Variant connect = Variant::Integer(values[1]);
+            Variant send = Variant::Integer(values[2]);
+            Variant receive = Variant::Integer(values[3]);
+            return object.Call(L"SetTimeouts", {&resolve, &connect, &send, &receive});
+        });
     }
 
-    HRESULT ApplyProxy() {
-        if (!proxy) {
-            return S_OK;
+    HRESULT CallSetProxy(int setting, std::string_view server) {
+        return OnObject([setting, server](LateBound& object) {
+            Variant kind = Variant::Integer(setting);
+            if (setting != ProxySettingNamed) {
+                return object.Call(L"SetProxy", {&kind});
+            }
+            Variant address = Variant::Text(server);
+            return object.Call(L"SetProxy", {&kind, &address});
+        });
+    }
+
+    HRESULT CallSetOption(int index, bool value) {
+        return OnObject([index, value](LateBound& object) {
+            Variant which = Variant::Integer(index);
+            Variant setting = Variant::Boolean(value);
+            return object.PutIndexed(L"Option", which, setting);
+        });
+    }
+
+    // False when no object can serve the next request.
+    bool RenewObjectIfNeeded() {
+        if (thread && !renewObject) {
+            return true;
         }
-        Variant kind = Variant::Integer(proxy->first);
-        if (proxy->first != ProxySettingNamed) {
-            return object.Call(L"SetProxy", {&kind});
+        EndSession();
+        if (!StartSession()) {
+            return false;
         }
-        Variant server = Variant::Text(proxy->second);
-        return object.Call(L"SetProxy", {&kind, &server});
+        renewObject = false;
+        ApplyTimeouts();
+        if (proxy) {
+            CallSetProxy(proxy->first, proxy->second);
+        }
+        if (!followRedirects) {
+            CallSetOption(OptionEnableRedirects, false);
+        }
+        return true;
     }
 
     // The caller's Proxy-Authorization is for the proxy alone. The object sends
@@ -255,110 +707,63 @@ struct HttpRequestObject::State {
     // so only a plain request through the proxy carries it as a line; an https
     // request through the proxy hands it over as the proxy's credentials, and
     // a request that no proxy serves drops it.
-    // False when the object refused the line.
-    bool GiveProxyCredentials(const std::string& value) {
+    void GiveProxyCredentials(const std::string& value, SendJob* job) const {
         const std::string& proxyForScheme = secure ? namedProxy.forHttps : namedProxy.forHttp;
         if (!proxy || proxy->first != ProxySettingNamed || proxyForScheme.empty()) {
-            return true;
-        }
-        if (!secure) {
-            Variant header = Variant::Text("Proxy-Authorization");
-            Variant text = Variant::Text(value);
-            return SUCCEEDED(object.Call(L"SetRequestHeader", {&header, &text}));
-        }
-        if (const auto credentials = BasicCredentials(value)) {
-            Variant user = Variant::Text(credentials->first);
-            Variant password = Variant::Text(credentials->second);
-            Variant forProxy = Variant::Integer(SetCredentialsForProxy);
-            object.Call(L"SetCredentials", {&user, &password, &forProxy});
-        }
-        return true;
-    }
-
-    void RenewObjectIfNeeded() {
-        if (!renewObject) {
             return;
         }
-        ComRef<IDispatch> fresh = NewRequestObject();
-        if (!fresh) {
-            return;  // the old one may still serve
-        }
-        renewObject = false;
-        object = LateBound(std::move(fresh));
-        ApplyTimeouts();
-        ApplyProxy();
-        if (!followRedirects) {
-            Variant which = Variant::Integer(OptionEnableRedirects);
-            Variant setting = Variant::Boolean(false);
-            object.PutIndexed(L"Option", which, setting);
+        if (!secure) {
+            job->lines.emplace_back("Proxy-Authorization", value);
+        } else if (auto credentials = BasicCredentials(value)) {
+            job->proxyCredentials = std::move(credentials);
         }
     }
 
-    // Waits for the Send that has been started. Returns the object's own
-    // result; `stopped` says when the wait ended the request itself.
-    HRESULT AwaitResponse() {
-        stopping.reset();
-        stopped.reset();
-        announcedLengthChecked = false;
-        deadlineAt.reset();
+    // Waits for the job of a Send in slices, watching the deadline and calling
+    // the thread's hook; false, with `failure` set, when it gave up.
+    bool AwaitJob(const windows::Completion& done, SendExchange& exchange) {
+        std::optional<Clock::time_point> deadlineAt;
         if (limits.deadline.count() > 0) {
             deadlineAt = Clock::now() + limits.deadline;
         }
+        HANDLE handle = done.handle();
         for (;;) {
-            Watch();
-            if (stopping) {
-                EndStopped();
-                return S_OK;
+            if (deadlineAt && Clock::now() >= *deadlineAt) {
+                GiveUp(exchange, {FailureReason::TimedOut, "the request passed its deadline"});
+                return false;
             }
-            // The ticks watch while WaitForResponse dispatches messages. Abort
-            // must wait until WaitForResponse has returned: Wine's object closes
-            // the handle that the wait is still waiting on. A tick that decides
-            // to stop ends the ticks, and the wait then runs out.
-            std::optional<windows::ScopedThreadTicks> ticks;
-            ticks.emplace(TickPeriod, [this, &ticks] {
-                Watch();
-                if (stopping) {
-                    ticks->Stop();
-                }
-            });
-            Variant seconds = Variant::Integer(WaitSeconds);
-            Variant received;
-            const auto start = Clock::now();
-            const HRESULT result = object.Call(L"WaitForResponse", {&seconds}, &received);
-            ticks.reset();
-            if (stopping) {
-                EndStopped();
-                return S_OK;
+            if (!RequestMayKeepWaiting()) {
+                GiveUp(exchange, {FailureReason::Aborted, "ended by the thread's wait hook"});
+                return false;
             }
-            if (FAILED(result)) {
-                return result;
+            // Messages sent to this thread by others (a window's, say) are
+            // delivered while it waits, as the object's own wait would.
+            const DWORD woken =
+                MsgWaitForMultipleObjects(1, &handle, FALSE, CallerSliceMs, QS_SENDMESSAGE);
+            if (woken == WAIT_OBJECT_0) {
+                return true;
             }
-            if (received.AsInteger() != 0) {
-                return S_OK;
-            }
-            if (Clock::now() - start < ShortestTimedOutWait) {
-                // Wine's object says "not yet" at once for a response that is
-                // complete (Windows waits the whole time before saying so), and
-                // then cancels the request that follows.
-                renewObject = true;
-                return S_OK;
+            if (woken == WAIT_OBJECT_0 + 1) {
+                MSG message;
+                PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
             }
         }
     }
 
-    // Takes status, headers and body from the object. After a failed Send the
-    // object may still hold the status and headers of a response that was cut
-    // off; when it holds none, everything stays empty.
-    void ReadResponse() {
-        ReadStatusAndHeaders();
-        if (status == 0) {
-            ClearResponse();
-            return;
+    // Leaves the request to the object's thread: its connection is shut down,
+    // so that the object's next read fails, and the object is ended and
+    // released there. The status and headers that arrived stay.
+    void GiveUp(SendExchange& exchange, TransferFailure why) {
+        exchange.givenUp = true;
+        windows::PeerConnections(host, port).ShutDown();
+        {
+            std::lock_guard lock(exchange.mutex);
+            status = exchange.status;
+            headerText = exchange.headerText;
         }
-        Variant bytes;
-        if (SUCCEEDED(object.Get(L"ResponseBody", &bytes))) {
-            body = bytes.AsBytes();
-        }
+        failure = std::move(why);
+        renewObject = true;
+        EndSession();
     }
 
     // Whether the body is shorter than the response announced: the connection
@@ -370,90 +775,6 @@ struct HttpRequestObject::State {
         const auto announced = AnnouncedLength(headerText);
         return announced && body.size() < *announced;
     }
-
-  private:
-    // One look while the wait goes on: the deadline, the thread's hook, and
-    // the body's announced length once the final response's headers are in.
-    void Watch() {
-        if (stopping) {
-            return;
-        }
-        if (deadlineAt && Clock::now() >= *deadlineAt) {
-            Stop({FailureReason::TimedOut, "the request passed its deadline"});
-            return;
-        }
-        if (!RequestMayKeepWaiting()) {
-            Stop({FailureReason::Aborted, "ended by the thread's wait hook"});
-            return;
-        }
-        if (limits.maxBodyBytes > 0 && !announcedLengthChecked) {
-            CheckAnnouncedLength();
-        }
-    }
-
-    void CheckAnnouncedLength() {
-        Variant number;
-        if (FAILED(object.Get(L"Status", &number))) {
-            return;  // no headers yet
-        }
-        const int current = static_cast<int>(number.AsInteger());
-        if (followRedirects && http::IsFollowedRedirect(current)) {
-            return;  // the next hop's response decides
-        }
-        announcedLengthChecked = true;
-        if (http::HasNoBody(method, current)) {
-            return;
-        }
-        Variant text;
-        if (FAILED(object.Call(L"GetAllResponseHeaders", {}, &text))) {
-            return;
-        }
-        const auto announced = AnnouncedLength(AsDocumentedHeaders(text.AsText()));
-        if (announced && *announced > limits.maxBodyBytes) {
-            Stop({FailureReason::TooLarge, "the announced body passes its ceiling"},
-                 /*keepBody=*/false);
-        }
-    }
-
-    // Decides to end the request; the status and headers that arrived stay.
-    void Stop(TransferFailure why, bool keepBody = true) {
-        ReadStatusAndHeaders();
-        keepBodyOnStop = keepBody;
-        stopping = std::move(why);
-    }
-
-    // Ends the request decided to end, outside any wait of the object: the
-    // part of the body that arrived stays when the object gives it after Abort.
-    void EndStopped() {
-        object.Call(L"Abort", {});
-        renewObject = true;
-        if (status == 0) {
-            ClearResponse();
-        } else if (keepBodyOnStop) {
-            Variant bytes;
-            if (SUCCEEDED(object.Get(L"ResponseBody", &bytes))) {
-                body = bytes.AsBytes();
-                const std::uint64_t ceiling = limits.maxBodyBytes;
-                if (ceiling > 0 && body.size() > ceiling) {
-                    body.resize(static_cast<std::size_t>(ceiling));
-                }
-            }
-        }
-        stopped = std::move(stopping);
-        stopping.reset();
-    }
-
-    void ReadStatusAndHeaders() {
-        Variant number;
-        if (FAILED(object.Get(L"Status", &number))) {
-            return;
-        }
-        status = static_cast<int>(number.AsInteger());
-        Variant text;
-        if (SUCCEEDED(object.Call(L"GetAllResponseHeaders", {}, &text))) {
-            headerText = AsDocumentedHeaders(text.AsText());
-        }
-    }
 };
 
 HttpRequestObject::HttpRequestObject() = default;
@@ -464,12 +785,21 @@ std::unique_ptr<HttpRequestObject> CreateHttpRequestObject() {
     if (settings != nullptr && settings->refuseRequestObjects) {
         return nullptr;
     }
-    ComRef<IDispatch> dispatch = NewRequestObject();
-    if (!dispatch) {
+    // The object is made on a thread of its own, but as on Windows only a
+    // thread that initialised COM may have one. The implicit apartment that
+    // the objects' threads give the process does not count.
+    APTTYPE type{};
+    APTTYPEQUALIFIER qualifier{};
+    if (FAILED(CoGetApartmentType(&type, &qualifier)) ||
+        qualifier == APTTYPEQUALIFIER_IMPLICIT_MTA) {
+        return nullptr;
+    }
+    auto state = std::make_unique<HttpRequestObject::State>();
+    if (!state->StartSession()) {
         return nullptr;
     }
     std::unique_ptr<HttpRequestObject> object(new HttpRequestObject());
-    object->state_ = std::make_unique<HttpRequestObject::State>(std::move(dispatch));
+    object->state_ = std::move(state);
     return object;
 }
 
@@ -489,9 +819,8 @@ void HttpRequestObject::SetLimits(const RequestLimits& limits) {
 
 bool HttpRequestObject::SetProxy(int setting, std::string_view proxy) {
     State& s = *state_;
-    Variant kind = Variant::Integer(setting);
     if (setting == ProxySettingDefault || setting == ProxySettingDirect) {
-        if (FAILED(s.object.Call(L"SetProxy", {&kind}))) {
+        if (FAILED(s.CallSetProxy(setting, {}))) {
             return false;
         }
         s.proxy.emplace(setting, std::string());
@@ -502,8 +831,7 @@ bool HttpRequestObject::SetProxy(int setting, std::string_view proxy) {
     if (setting != ProxySettingNamed || !http::ParseProxyList(proxy, &choice)) {
         return false;
     }
-    Variant server = Variant::Text(proxy);
-    if (FAILED(s.object.Call(L"SetProxy", {&kind, &server}))) {
+    if (FAILED(s.CallSetProxy(setting, proxy))) {
         return false;
     }
     s.proxy.emplace(setting, std::string(proxy));
@@ -515,30 +843,34 @@ bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool a
     State& s = *state_;
     s.opened = false;
     s.ClearResponse();
-    if (asynchronous || !http::IsMethodToken(verb) || !StartsWithHttpScheme(url)) {
+    if (asynchronous || !http::IsMethodToken(verb) || !StartsWithHttpScheme(url) ||
+        !s.RenewObjectIfNeeded()) {
         return false;
     }
-    s.RenewObjectIfNeeded();
     // Escaped here, so that the object receives plain ASCII whatever its own
     // escaping options are.
-    Variant method = Variant::Text(verb);
-    Variant address = Variant::Text(http::EscapeUnsafeUrlBytes(url));
-    // The object's Send returns at once; Send below waits for it.
-    Variant objectAsynchronous = Variant::Boolean(true);
-    if (FAILED(s.object.Call(L"Open", {&method, &address, &objectAsynchronous}))) {
+    const std::string escaped = http::EscapeUnsafeUrlBytes(url);
+    const HRESULT opened = s.OnObject([&verb, &escaped](LateBound& object) {
+        Variant method = Variant::Text(verb);
+        Variant address = Variant::Text(escaped);
+        // The object's Send returns at once; Send below waits for it.
+        Variant objectAsynchronous = Variant::Boolean(true);
+        return object.Call(L"Open", {&method, &address, &objectAsynchronous});
+    });
+    if (FAILED(opened)) {
         return false;
     }
     s.method = verb;
     s.secure = http::StartsWithIgnoringCase(url, "https://");
+    s.url = escaped;
+    std::tie(s.host, s.port) = HostAndPort(escaped);
     s.headers.Clear();
     s.opened = true;
     return true;
 }
 
 bool HttpRequestObject::SetOption(int index, bool value) {
-    Variant which = Variant::Integer(index);
-    Variant setting = Variant::Boolean(value);
-    if (FAILED(state_->object.PutIndexed(L"Option", which, setting))) {
+    if (FAILED(state_->CallSetOption(index, value))) {
         return false;
     }
     if (index == OptionEnableRedirects) {
@@ -563,53 +895,64 @@ bool HttpRequestObject::Send(std::string_view body) {
     State& s = *state_;
     s.ClearResponse();
     s.failure = {};
-    if (!s.opened) {
+    if (!s.opened || !s.thread) {
         s.failure = {FailureReason::Other, "the request is not open"};
         return false;
     }
+    auto exchange = std::make_shared<SendExchange>();
+    SendJob job;
+    job.session = s.session;
+    job.exchange = exchange;
+    job.method = s.method;
+    job.url = s.url;
+    job.followRedirects = s.followRedirects;
+    job.maxBodyBytes = s.limits.maxBodyBytes;
+    job.peers = std::make_shared<windows::PeerConnections>(s.host, s.port);
+    if (s.timeoutsMs[3] > 0) {
+        job.headerWait = std::chrono::milliseconds(static_cast<long long>(s.timeoutsMs[3]) +
+                                                   std::max(s.timeoutsMs[1], 0));
+    }
     for (const auto& [name, value] : s.headers.Fields()) {
         if (http::EqualsIgnoringCase(name, "Proxy-Authorization")) {
-            if (!s.GiveProxyCredentials(value)) {
-                s.failure = {FailureReason::Other, "the object refused a request header"};
-                return false;
-            }
-            continue;
-        }
-        Variant header = Variant::Text(name);
-        Variant text = Variant::Text(value);
-        if (FAILED(s.object.Call(L"SetRequestHeader", {&header, &text}))) {
-            s.failure = {FailureReason::Other, "the object refused a request header"};
-            return false;
+            s.GiveProxyCredentials(value, &job);
+        } else {
+            job.lines.emplace_back(name, value);
         }
     }
     s.headers.Clear();
     // The body always goes out as bytes: a text would be re-encoded by the object.
-    const bool withBody = !http::EqualsIgnoringCase(s.method, "GET") &&
-                          !(http::EqualsIgnoringCase(s.method, "HEAD") && body.empty());
-    HRESULT result;
-    if (withBody) {
-        Variant bytes = Variant::ByteArray(body);
-        if (V_VT(bytes.get()) == VT_EMPTY) {
-            s.failure = {FailureReason::TooLarge, "no memory for the request body"};
-            return false;
-        }
-        result = s.object.Call(L"Send", {&bytes});
-    } else {
-        result = s.object.Call(L"Send", {});
+    if (!http::EqualsIgnoringCase(s.method, "GET") &&
+        !(http::EqualsIgnoringCase(s.method, "HEAD") && body.empty())) {
+        job.body.emplace(body);
     }
-    if (SUCCEEDED(result)) {
-        result = s.AwaitResponse();
-    }
-    if (s.stopped) {
-        s.failure = std::move(*s.stopped);
-        s.stopped.reset();
+    s.thread->Post(std::move(job));
+    if (!s.AwaitJob(exchange->answered, *exchange)) {
         return false;
     }
-    s.ReadResponse();
-    if (FAILED(result)) {
-        s.failure = windows::FailureOfError(static_cast<std::uint32_t>(result), "WinHTTP");
+    {
+        std::lock_guard lock(exchange->mutex);
+        s.status = exchange->status;
+        s.headerText = exchange->headerText;
+    }
+    if (exchange->failure) {
+        // Ended by the job itself (a refused header, a ceiling, a lost
+        // connection): the object's thread goes
+        // on ending it, so the next request goes out on a fresh object.
+        s.failure = std::move(*exchange->failure);
+        s.renewObject = true;
+        s.EndSession();
         return false;
     }
+    s.renewObject = s.renewObject || exchange->renew;
+    if (FAILED(exchange->result)) {
+        s.failure =
+            windows::FailureOfError(static_cast<std::uint32_t>(exchange->result), "WinHTTP");
+        return false;
+    }
+    if (s.status == 0) {
+        s.ClearResponse();
+    }
+    s.body = std::move(exchange->body);
     const std::uint64_t ceiling = s.limits.maxBodyBytes;
     if (ceiling > 0 && s.body.size() > ceiling) {
         s.body.resize(static_cast<std::size_t>(ceiling));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -15,7 +14,6 @@
 #include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/tls_skip.h"
-#include "tests/support/wine.h"
 #include "tests/support/wire_lines.h"
 
 namespace tavelloq::platform {
@@ -400,12 +398,6 @@ TEST_F(HttpRequestObjectTest, FailedSendsLeaveNoResponse) {
     };
     for (const auto& [url, reason] : cases) {
         SCOPED_TRACE(url);
-        if (reason == FailureReason::TimedOut && test_support::RunningUnderWine()) {
-            // A known difference: Wine's object waits for the response's headers
-            // without a limit, whatever SetTimeouts says.
-            std::printf("[ WINE     ] known difference: no time-out before the response\n");
-            continue;
-        }
         auto request = Opened("GET", url);
         request->SetTimeouts(1000, 1000, 1000, 1000);
         const auto start = std::chrono::steady_clock::now();
@@ -424,15 +416,10 @@ TEST_F(HttpRequestObjectTest, AStallAfterARedirectTimesOutOnTheKeptConnection) {
     auto request = Opened("GET", server_.Url("/from"));
     request->SetTimeouts(1000, 1000, 1000, 1000);
     const auto start = std::chrono::steady_clock::now();
-    const bool sent = request->Send();
-    // Wine waits out the server's whole stall and takes its late answer.
-    KNOWN_WINE_DIFFERENCE(
-        "Wine's request object does not apply its receive time-out to a redirect's second hop", {
-            EXPECT_FALSE(sent);
-            EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
-            EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
-            ExpectEmptyResponse(*request);
-        });
+    EXPECT_FALSE(request->Send());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+    EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
+    ExpectEmptyResponse(*request);
     EXPECT_EQ(server_.LastRequest().connection, 1);  // the second hop reused the connection
 }
 
@@ -475,15 +462,23 @@ TEST_F(HttpRequestObjectTest, ACutOrStalledBodyFailsButKeepsWhatArrived) {
     EXPECT_EQ(cut->GetAllResponseHeaders(), "Content-Length: 100\r\n\r\n");
 
     auto chunked = Opened("GET", server_.Url("/cut-chunked"));
-    EXPECT_FALSE(chunked->Send());
-    EXPECT_EQ(chunked->LastFailure().reason, FailureReason::CutOff);
+    const bool chunkedSent = chunked->Send();
+    KNOWN_WINE_DIFFERENCE("Wine's WinHTTP reads a cut-off chunked body as a complete one", {
+        EXPECT_FALSE(chunkedSent);
+        EXPECT_EQ(chunked->LastFailure().reason, FailureReason::CutOff);
+    });
     EXPECT_EQ(chunked->ResponseBody(), "first chunk");
 
     auto stalled = Opened("GET", server_.Url("/stalled"));
     stalled->SetTimeouts(1000, 1000, 1000, 1000);
     EXPECT_FALSE(stalled->Send());
-    EXPECT_EQ(stalled->LastFailure().reason, FailureReason::TimedOut);
-    EXPECT_EQ(stalled->ResponseBody(), "beginning");
+    EXPECT_EQ(stalled->LastFailure().reason, FailureReason::TimedOut)
+        << stalled->LastFailure().message;
+    EXPECT_EQ(stalled->Status(), 200);
+    // Wine's object frees the body of a request that failed mid-way and then
+    // reads from nothing when asked for it (a crash): the backend asks nothing.
+    KNOWN_WINE_DIFFERENCE("Wine's request object keeps nothing of a body that failed mid-way",
+                          EXPECT_EQ(stalled->ResponseBody(), "beginning"));
 }
 
 // ---- limits and the wait hook -----------------------------------------------------------
@@ -525,20 +520,13 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
                                       {"Content-Length: " + std::to_string(Ceiling + 1)}));
     server_.Route("/exact", test_support::PatternBody(Ceiling));
 
-    // Wine's request object has no events (IConnectionPointContainer), so a body
-    // without Content-Length is measured only once it is whole and only a deadline
-    // could end this one; and ending a body that large mid-way makes Wine's object
-    // free its buffer twice.
-    if (!test_support::LeftOutUnderWine(
-            "the request object cannot end an endless body at its ceiling")) {
-        auto endless = Opened("GET", server_.Url("/endless"));
-        endless->SetLimits({.maxBodyBytes = Ceiling});
-        EXPECT_FALSE(endless->Send());
-        EXPECT_EQ(endless->LastFailure().reason, FailureReason::TooLarge);
-        EXPECT_EQ(endless->Status(), 200);
-        EXPECT_LE(endless->ResponseBody().size(), Ceiling);
-        EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
-    }
+    auto endless = Opened("GET", server_.Url("/endless"));
+    endless->SetLimits({.maxBodyBytes = Ceiling});
+    EXPECT_FALSE(endless->Send());
+    EXPECT_EQ(endless->LastFailure().reason, FailureReason::TooLarge);
+    EXPECT_EQ(endless->Status(), 200);
+    EXPECT_LE(endless->ResponseBody().size(), Ceiling);
+    EXPECT_TRUE(test_support::MatchesPattern(endless->ResponseBody()));
 
     // Refused as soon as the headers are in: the server's 100 bytes are not awaited.
     auto announced = Opened("GET", server_.Url("/announced"));
@@ -555,10 +543,11 @@ TEST_F(HttpRequestObjectTest, ABodyPastTheCeilingFailsAndNeverGrowsBeyondIt) {
         }
     });
     auto headers = Opened("GET", server_.Url("/endless-headers"));
-    // Under Wine only a deadline ends these lines.
-    headers->SetLimits({.deadline = milliseconds(test_support::RunningUnderWine() ? 500 : 0)});
+    // Wine's object shows no header line before the block is whole: what the
+    // process holds ends these lines, or else the deadline.
+    headers->SetLimits({.deadline = milliseconds(10000)});
     EXPECT_FALSE(headers->Send());
-    KNOWN_WINE_DIFFERENCE("Wine's request object reads header lines without end",
+    KNOWN_WINE_DIFFERENCE("Wine's request object may read header lines until the deadline",
                           EXPECT_EQ(headers->LastFailure().reason, FailureReason::BadResponse));
 
     auto exact = Opened("GET", server_.Url("/exact"));
@@ -598,7 +587,9 @@ TEST_F(HttpRequestObjectTest, TheWaitHookIsCalledOnTheWaitingThreadAndCanEndTheR
     ASSERT_TRUE(page->Send());
     EXPECT_EQ(page->ResponseBody(), "ok");
 
-    // The object that was ended serves its next request as usual.
+    // The object that was ended takes settings and serves its next request as usual.
+    EXPECT_TRUE(stalled->SetOption(OptionEnableRedirects, false));
+    EXPECT_TRUE(stalled->SetProxy(ProxySettingDirect, ""));
     ASSERT_TRUE(stalled->Open("GET", server_.Url("/page"), false));
     ASSERT_TRUE(stalled->Send()) << stalled->LastFailure().message;
     EXPECT_EQ(stalled->Status(), 200);

@@ -81,14 +81,7 @@ std::string ReasonPhrase(int status) {
     std::abort();
 }
 
-enum class ReadOutcome {
-    Request,
-    Closed,
-    HeadTooLarge,
-    BodyTooLarge,
-    Malformed,
-    Unsupported
-};
+enum class ReadOutcome { Request, Closed, HeadTooLarge, BodyTooLarge, Malformed, Unsupported };
 
 }  // namespace
 
@@ -403,6 +396,56 @@ Handler CloseMidChunkedBody(std::string bodyStart) {
     };
 }
 
+Handler ResetMidBody(std::size_t declaredLength, std::chrono::milliseconds pause) {
+    return [declaredLength, pause](Exchange& exchange) {
+        exchange.ResetAfter();
+        if (!exchange.WriteRaw("HTTP/1.1 200 OK\r\nContent-Length: " +
+                               std::to_string(declaredLength) + "\r\n\r\n")) {
+            return;
+        }
+        std::string piece;
+        const std::size_t half = declaredLength / 2;
+        for (std::size_t offset = 0; offset < half;) {
+            const std::size_t count = std::min(half - offset, PatternBlockBytes);
+            FillPattern(offset, count, piece);
+            if (!exchange.WriteRaw(piece)) {
+                return;
+            }
+            offset += count;
+        }
+        exchange.Sleep(pause);
+    };
+}
+
+Handler ResetInHeaderBlock(std::chrono::milliseconds pause) {
+    return [pause](Exchange& exchange) {
+        exchange.ResetAfter();
+        if (exchange.WriteRaw("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nX-Cut: ")) {
+            exchange.Sleep(pause);
+        }
+    };
+}
+
+Handler EndlessInterimResponses() {
+    return [](Exchange& exchange) {
+        exchange.CloseAfter();
+        while (exchange.WriteRaw("HTTP/1.1 100 Continue\r\n\r\n") && exchange.Sleep({})) {
+        }
+    };
+}
+
+Handler EndlessHeaderLines() {
+    return [](Exchange& exchange) {
+        exchange.CloseAfter();
+        if (!exchange.WriteRaw("HTTP/1.1 200 OK\r\n")) {
+            return;
+        }
+        const std::string line = "X-Filler: " + std::string(1000, 'f') + "\r\n";
+        while (exchange.WriteRaw(line) && exchange.Sleep({})) {
+        }
+    };
+}
+
 char PatternByte(std::size_t index) {
     return static_cast<char>(
         static_cast<unsigned char>(PatternBlock()[index % PatternBlockBytes] ^
@@ -617,7 +660,7 @@ void ServerState::Serve(Connection& connection, int id) {
             const int status = outcome == ReadOutcome::HeadTooLarge   ? 431
                                : outcome == ReadOutcome::BodyTooLarge ? 413
                                : outcome == ReadOutcome::Unsupported  ? 501
-                                                                       : 400;
+                                                                      : 400;
             io.Write("HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) +
                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             break;
@@ -633,6 +676,10 @@ void ServerState::Serve(Connection& connection, int id) {
         handler(exchange);
         if (!exchange.Answered()) {
             exchange.Send(Response(500, "the handler sent nothing"));
+        }
+        if (exchange.ResetRequested()) {
+            net::ResetOnClose(connection.socket);
+            break;
         }
         const auto connectionHeader = request.Header("Connection");
         if (exchange.CloseRequested() || request.version == "HTTP/1.0" ||

@@ -79,6 +79,8 @@ class Exchange {
     bool WriteRaw(std::string_view bytes);
     // Closes the connection once the handler returns.
     void CloseAfter() { close_ = true; }
+    // Resets the connection (SO_LINGER 0: an RST, no orderly end) once the handler returns.
+    void ResetAfter() { close_ = reset_ = true; }
     // Waits, or less when the server stops; false when it is stopping.
     bool Sleep(std::chrono::milliseconds duration);
     int ServerPort() const { return port_; }
@@ -88,6 +90,7 @@ class Exchange {
         : request(r), io_(io), state_(state), port_(port) {}
     bool Answered() const { return answered_; }
     bool CloseRequested() const { return close_; }
+    bool ResetRequested() const { return reset_; }
 
   private:
     ConnectionIo& io_;
@@ -95,6 +98,7 @@ class Exchange {
     int port_;
     bool answered_ = false;
     bool close_ = false;
+    bool reset_ = false;
 };
 
 using Handler = std::function<void(Exchange&)>;
@@ -121,6 +125,16 @@ Handler EndlessChunkedBody();
 // A chunked body: `bodyStart` as one chunk, then the connection is closed
 // without the last (empty) chunk.
 Handler CloseMidChunkedBody(std::string bodyStart);
+
+// Announces `declaredLength` bytes, sends the first half of them, waits `pause`
+// and resets the connection.
+Handler ResetMidBody(std::size_t declaredLength, std::chrono::milliseconds pause);
+// Sends part of a response's header block, waits `pause` and resets the connection.
+Handler ResetInHeaderBlock(std::chrono::milliseconds pause);
+// Interim responses ("100 Continue") without end: the final response never comes.
+Handler EndlessInterimResponses();
+// A status line and then header lines without end: the header block never ends.
+Handler EndlessHeaderLines();
 
 // Byte `index` of a PatternBody: a sequence that detects lost, doubled or shifted bytes.
 char PatternByte(std::size_t index);

@@ -27,6 +27,8 @@ long Receive(Socket socket, char* buffer, std::size_t size);
 long SendSome(Socket socket, const char* data, std::size_t size);
 // Ends both directions: wakes a thread blocked reading from or writing to it.
 void ShutdownBoth(Socket socket);
+// Makes the coming Close reset the connection (SO_LINGER 0) instead of ending it in order.
+void ResetOnClose(Socket socket);
 void Close(Socket socket);
 
 // Lets a thread wait for a listener's next connection and another thread end that wait.

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/memory_probe.h"
 #include "web/fetch_winhttp.h"
@@ -50,7 +52,16 @@ TEST(BodyMemory, ALargeBodyCostsItsSizeAndASmallConstant) {
             EXPECT_TRUE(test_support::MatchesPattern(body));
             std::printf("%s %s: peak memory growth %zu MiB for %zu MiB\n", routine.name,
                         path.c_str(), growth >> 20, BodyBytes >> 20);
-            if (probe.Available()) {
+            if (!probe.Available()) {
+                continue;
+            }
+            EXPECT_LE(growth, 2 * (BodyBytes + MarginBytes));  // never a third copy
+            if (std::string_view(routine.name) == "FetchViaWinHttp") {
+                KNOWN_WINE_DIFFERENCE(
+                    "Wine's request object hands its body out as a copy (ResponseStream): "
+                    "for a moment the body is held twice",
+                    EXPECT_LE(growth, BodyBytes + MarginBytes));
+            } else {
                 EXPECT_LE(growth, BodyBytes + MarginBytes);
             }
         }

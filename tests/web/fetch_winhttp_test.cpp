@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,6 @@
 #include "tests/support/http_settings_scope.h"
 #include "tests/support/known_difference.h"
 #include "tests/support/loopback_server.h"
-#include "tests/support/wine.h"
 #include "tests/web/fetch_test_helpers.h"
 
 namespace tavelloq {
@@ -311,12 +309,6 @@ TEST_F(WinHttpFetch, FailedRequestsGiveEmptyBodyEmptyHeadersAndStatusZero) {
     };
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);
-        if (url == server.Url("/stall") && test_support::RunningUnderWine()) {
-            // A known difference: Wine's request object waits for the response's
-            // headers without a limit, whatever its time-outs say.
-            std::printf("[ WINE     ] known difference: no time-out before the response\n");
-            continue;
-        }
         Text responseHeaders = "old";
         Text returned = "old";
         Text cookies = "k=1";

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/http_transfer.h"
@@ -34,12 +35,6 @@ constexpr bool Sanitized = false;
 constexpr auto ShortDeadline = milliseconds(400);
 constexpr auto NoHang = milliseconds(5000);  // far beyond every limit of these requests
 
-// Wine's request object has no events, so a body without Content-Length is
-// measured only once it is whole: only the deadline would end an endless one,
-// and aborting a body that large makes Wine's object free its buffer twice.
-constexpr const char* EndlessPageUnderWine =
-    "the request object cannot end an endless body at its ceiling";
-
 class HostileServer : public testing::Test {
   protected:
     // The page request of the program with the given extra options; the body,
@@ -60,11 +55,7 @@ TEST_F(HostileServer, ATricklingBodyEndsAtTheDeadlineLikeATimeOut) {
     EXPECT_EQ(Page("/trickle", {.deadline = ShortDeadline}, &status), "");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(FetchViaWinInet(server.Url("/trickle"), {.deadline = ShortDeadline}), "");
-    // Wine's request object can be aborted only once a WaitForResponse, of a
-    // second at least, has returned (an Abort during the wait can hang it).
-    KNOWN_WINE_DIFFERENCE(
-        "the request object ends a request only within a second of its deadline",
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * ShortDeadline + NoHang / 5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * ShortDeadline + NoHang / 5);
 }
 
 TEST_F(HostileServer, AnEndlessOrOverlongBodyEndsAtTheCeiling) {
@@ -73,10 +64,8 @@ TEST_F(HostileServer, AnEndlessOrOverlongBodyEndsAtTheCeiling) {
     for (const std::string path : {"/endless", "/announced"}) {
         SCOPED_TRACE(path);
         int status = 0;
-        if (path != "/endless" || !test_support::LeftOutUnderWine(EndlessPageUnderWine)) {
-            EXPECT_EQ(Page(path, {.maxBodyBytes = 1u << 20}, &status), "");
-            EXPECT_EQ(status, 0);
-        }
+        EXPECT_EQ(Page(path, {.maxBodyBytes = 1u << 20}, &status), "");
+        EXPECT_EQ(status, 0);
         EXPECT_EQ(FetchViaWinInet(server.Url(path), {.maxBodyBytes = 1u << 20}), "");
     }
     // The routines' own ceilings apply when the caller gives none, as the
@@ -93,13 +82,16 @@ TEST_F(HostileServer, TheDefaultCeilingsBoundTheMemoryOfAnEndlessBody) {
     }
     server.Route("/endless", test_support::EndlessChunkedBody());
     constexpr std::size_t Margin = 16u << 20;
-    if (!test_support::LeftOutUnderWine(EndlessPageUnderWine)) {
+    {
         test_support::PeakMemoryProbe probe;
         int status = 0;
         EXPECT_EQ(Page("/endless", {}, &status), "");
         EXPECT_EQ(status, 0);
         if (probe.Available()) {
-            EXPECT_LE(probe.GrowthBytes(), WinHttpDefaultBodyCeiling + Margin);
+            EXPECT_LE(probe.GrowthBytes(), 2 * WinHttpDefaultBodyCeiling + Margin);
+            KNOWN_WINE_DIFFERENCE(
+                "Wine's request object holds up to twice the body ceiling before it is ended",
+                EXPECT_LE(probe.GrowthBytes(), WinHttpDefaultBodyCeiling + Margin));
             std::printf("page request, endless body: peak memory growth %zu MiB\n",
                         probe.GrowthBytes() >> 20);
         }
@@ -126,6 +118,64 @@ TEST_F(HostileServer, ACutOffChunkedBodyGivesNothing) {
             EXPECT_EQ(status, 0);
             EXPECT_EQ(FetchViaWinInet(server.Url("/cut")), "");
         });
+}
+
+// Pages that break off or never end where a page must: each request ends well
+// within its deadline, holds no more than the body ceiling, and the next page
+// loads as usual.
+TEST_F(HostileServer, PagesThatBreakOffOrNeverEndFailPromptlyInBoundedMemory) {
+    constexpr auto Deadline = milliseconds(20000);
+    constexpr std::size_t Margin = 16u << 20;
+    struct HostilePage {
+        const char* path;
+        test_support::Handler handler;
+        // Wine's request object shows no header line before the block is
+        // whole: only what the process holds ends endless lines, and they grow
+        // it slowly. After a reset in the header block it waits without end.
+        bool wineMayWaitForDeadline = false;
+    };
+    const HostilePage pages[] = {
+        {"/reset-in-headers", test_support::ResetInHeaderBlock(milliseconds(300)), true},
+        {"/reset-mid-body", test_support::ResetMidBody(8u << 20, milliseconds(300))},
+        {"/endless-chunked", test_support::EndlessChunkedBody()},
+        {"/endless-interim", test_support::EndlessInterimResponses()},
+        {"/endless-headers", test_support::EndlessHeaderLines(), true},
+    };
+    server.Route("/fine", test_support::Reply(200, "fine"));
+    for (const HostilePage& page : pages) {
+        SCOPED_TRACE(page.path);
+        server.Route(page.path, page.handler);
+        test_support::PeakMemoryProbe probe;
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        EXPECT_EQ(Page(page.path, {.deadline = Deadline}, &status), "");
+        EXPECT_EQ(status, 0);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const std::size_t growth = probe.GrowthBytes();
+        std::printf(
+            "%s: ended after %lld ms, peak memory growth %zu MiB\n", page.path,
+            static_cast<long long>(std::chrono::duration_cast<milliseconds>(elapsed).count()),
+            growth >> 20);
+        EXPECT_LT(elapsed, Deadline + NoHang / 2);
+        if (page.wineMayWaitForDeadline) {
+            KNOWN_WINE_DIFFERENCE(
+                "Wine's request object may hold a broken or endless header "
+                "block until the deadline",
+                EXPECT_LT(elapsed, Deadline / 2));
+        } else {
+            EXPECT_LT(elapsed, Deadline / 2);
+        }
+        if (probe.Available() && !Sanitized) {
+            // Wine's object doubles its body buffer as the body grows and
+            // shows neither: the ceiling is found by what the process holds.
+            EXPECT_LE(growth, 2 * WinHttpDefaultBodyCeiling + Margin);
+            KNOWN_WINE_DIFFERENCE(
+                "Wine's request object holds up to twice the body ceiling before it is ended",
+                EXPECT_LE(growth, WinHttpDefaultBodyCeiling + Margin));
+        }
+        EXPECT_EQ(Page("/fine", {}, &status), "fine");
+        EXPECT_EQ(status, 200);
+    }
 }
 
 TEST_F(HostileServer, AWaitHookThatSaysStopEndsBothRoutinesAtOnce) {

@@ -94,6 +94,11 @@ void ShutdownBoth(Socket socket) {
     shutdown(Fd(socket), SHUT_RDWR);
 }
 
+void ResetOnClose(Socket socket) {
+    const linger abort{1, 0};
+    setsockopt(Fd(socket), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+}
+
 void Close(Socket socket) {
     if (socket != NoSocket) {
         close(Fd(socket));

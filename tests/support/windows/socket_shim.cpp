@@ -150,6 +150,12 @@ void ShutdownBoth(Socket socket) {
     shutdown(Native(socket), SD_BOTH);
 }
 
+void ResetOnClose(Socket socket) {
+    const linger abort{1, 0};
+    setsockopt(Native(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort),
+               sizeof abort);
+}
+
 void Close(Socket socket) {
     if (socket != NoSocket) {
         {

@@ -20,6 +20,10 @@ std::size_t StatusBytes(const std::string& name) {
 
 }  // namespace
 
+struct PeakMemoryProbe::Sampler {};
+
+PeakMemoryProbe::~PeakMemoryProbe() = default;
+
 PeakMemoryProbe::PeakMemoryProbe() {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";  // resets the peak mark to the present resident size
