@@ -429,7 +429,8 @@ TEST_F(InternetTest, HandlesOfTheWrongKindOrWithUnusableArgumentsAreRefused) {
     EXPECT_EQ(Connect(session, std::string(http::MaxHostBytes + 1, 'h'), 80, std::nullopt,
                       std::nullopt, ServiceHttp, 0, 0),
               nullptr);
-    const std::string longest = "/" + std::string(http::MaxRequestPathBytes - 1, 'p');
+    std::string longest(http::MaxRequestPathBytes, 'p');
+    longest.front() = '/';
     EXPECT_EQ(OpenRequest(connection, "GET", longest + "p", "HTTP/1.1", std::nullopt, 0, 0),
               nullptr);
     EXPECT_TRUE(
