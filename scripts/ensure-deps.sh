@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev qt6-image-formats-plugins
   libcurl4-openssl-dev libicu-dev libssl-dev
-  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   curl openssl xvfb xauth xdotool libx11-dev libxcb1-dev fonts-wqy-microhei
   # The Windows build: cross compilers, GoogleTest's sources, Wine, the Chinese locale.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -400,10 +399,9 @@ TEST_F(HttpRequestObjectTest, FailedSendsLeaveNoResponse) {
     };
     for (const auto& [url, reason] : cases) {
         SCOPED_TRACE(url);
-        if (reason == FailureReason::TimedOut && test_support::RunningUnderWine()) {
-            // A known difference: Wine's object waits for the response's headers
-            // without a limit, whatever SetTimeouts says.
-            std::printf("[ WINE     ] known difference: no time-out before the response\n");
+        if (reason == FailureReason::TimedOut &&
+            test_support::LeftOutUnderWine("Wine's request object waits for the response's "
+                                           "headers without a limit, whatever SetTimeouts says")) {
             continue;
         }
         auto request = Opened("GET", url);
