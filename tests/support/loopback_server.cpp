@@ -81,14 +81,7 @@ std::string ReasonPhrase(int status) {
     std::abort();
 }
 
-enum class ReadOutcome {
-    Request,
-    Closed,
-    HeadTooLarge,
-    BodyTooLarge,
-    Malformed,
-    Unsupported
-};
+enum class ReadOutcome { Request, Closed, HeadTooLarge, BodyTooLarge, Malformed, Unsupported };
 
 }  // namespace
 
@@ -152,7 +145,7 @@ class ServerState {
     std::string certificatePem;
     net::Socket listener = net::NoSocket;
     net::AcceptWaiter acceptWaiter;
-    int port = 0;
+    int port = 0;  // where clients connect: the listener's, or its TLS front's
     std::thread acceptor;
 
     mutable std::mutex mutex;
@@ -427,15 +420,16 @@ bool MatchesPattern(std::string_view bytes, std::size_t offset) {
 // ---- ServerState --------------------------------------------------------------------------
 
 void ServerState::Start() {
-    if (options.tls) {
-        tls = net::TlsServer::Make(&certificatePem);
-        if (!tls) {
-            Fail("loopback server: TLS context");
-        }
-    }
     listener = net::ListenOnLoopback(&port);
     if (listener == net::NoSocket) {
         Fail("loopback server: socket/bind/listen");
+    }
+    if (options.tls) {
+        tls = net::TlsServer::Make(port, &certificatePem);
+        if (!tls) {
+            Fail("loopback server: TLS context");
+        }
+        port = tls->ClientPort();
     }
     acceptor = std::thread([this] { AcceptLoop(); });
 }
@@ -617,7 +611,7 @@ void ServerState::Serve(Connection& connection, int id) {
             const int status = outcome == ReadOutcome::HeadTooLarge   ? 431
                                : outcome == ReadOutcome::BodyTooLarge ? 413
                                : outcome == ReadOutcome::Unsupported  ? 501
-                                                                       : 400;
+                                                                      : 400;
             io.Write("HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) +
                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             break;
