@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -249,8 +250,11 @@ int main(int argc, char** argv) {
     // processes trust through their root store, one that is in no store.
     Certificates certificates;
     std::string untrustedPem;
-    certificates.trusted = MakeSelfSignedServerContext(&certificates.trustedPem, "trusted");
-    certificates.untrusted = MakeSelfSignedServerContext(&untrustedPem, "never trusted");
+    // The run's own subject: the trusted certificate of an earlier run may still
+    // be in the root store (until it expires), with a key of its own.
+    const std::string run = std::to_string(std::time(nullptr)) + "." + std::to_string(getpid());
+    certificates.trusted = MakeSelfSignedServerContext(&certificates.trustedPem, "trusted " + run);
+    certificates.untrusted = MakeSelfSignedServerContext(&untrustedPem, "never trusted " + run);
     int port = 0;
     Fd listener = Listen(&port);
     if (!certificates.trusted || !certificates.untrusted || !listener) {
