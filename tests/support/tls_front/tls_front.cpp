@@ -19,13 +19,11 @@
 // followed by those bytes and the rest of the connection in the clear; or 'F'
 // when the handshake failed or the client closed without a request (WinHTTP and
 // WinINet verify the certificate after the handshake), and closes.
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,28 +35,28 @@
 #include <thread>
 
 #include "tests/support/self_signed_tls.h"
+#include "tests/support/socket_shim.h"
 
 namespace {
 
 using tavelloq::test_support::MakeSelfSignedServerContext;
 using tavelloq::test_support::SslContext;
 
+namespace net = tavelloq::test_support::net;
+
 // A socket closed when it goes out of scope.
 class Fd {
   public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    explicit Fd(net::Socket socket = net::NoSocket) : socket_(socket) {}
+    ~Fd() { net::Close(socket_); }
+    Fd(Fd&& other) noexcept : socket_(other.socket_) { other.socket_ = net::NoSocket; }
     Fd& operator=(Fd&&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
+    int get() const { return static_cast<int>(socket_); }
+    net::Socket socket() const { return socket_; }
+    explicit operator bool() const { return socket_ != net::NoSocket; }
 
   private:
-    int fd_;
+    net::Socket socket_;
 };
 
 struct SslFree {
@@ -66,47 +64,9 @@ struct SslFree {
 };
 using Ssl = std::unique_ptr<SSL, SslFree>;
 
-sockaddr_in Loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    return address;
-}
-
-Fd Listen(int* port) {
-    Fd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_in address = Loopback(0);
-    sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    if (!listener ||
-        bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener.get(), 128) != 0 ||
-        getsockname(listener.get(), reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
-        return Fd();
-    }
-    *port = ntohs(bound.sin_port);
-    return listener;
-}
-
-Fd Connect(int port) {
-    Fd connection(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_in address = Loopback(port);
-    if (!connection || connect(connection.get(), reinterpret_cast<const sockaddr*>(&address),
-                               sizeof address) != 0) {
-        return Fd();
-    }
-    return connection;
-}
-
-void NoDelay(int fd) {
-    const int yes = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-}
-
-bool SendAll(int fd, const char* data, std::size_t size) {
+bool SendAll(const Fd& fd, const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
+        const long n = net::SendSome(fd.socket(), data, size);
         if (n <= 0) {
             return false;
         }
@@ -129,10 +89,10 @@ bool SslWriteAll(SSL* ssl, const char* data, std::size_t size) {
 }
 
 // A line of the control connection, without its LF; empty when none came.
-std::string ReadLine(int fd) {
+std::string ReadLine(const Fd& fd) {
     std::string line;
     char c;
-    while (line.size() < 64 && recv(fd, &c, 1, 0) == 1 && c != '\n') {
+    while (line.size() < 64 && net::Receive(fd.socket(), &c, 1) == 1 && c != '\n') {
         line += c;
     }
     return line;
@@ -147,9 +107,9 @@ struct Certificates {
 // Copies bytes both ways until either side ends. Blocking sockets and one thread,
 // since an SSL object takes no calls from two threads at once; a record the
 // client has begun is read whole before the other direction goes on.
-void Relay(SSL* ssl, int client, int server) {
+void Relay(SSL* ssl, const Fd& client, const Fd& server) {
     char buffer[64 * 1024];
-    pollfd sides[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+    pollfd sides[2] = {{client.get(), POLLIN, 0}, {server.get(), POLLIN, 0}};
     while (true) {
         if (SSL_pending(ssl) == 0 && poll(sides, 2, -1) < 0) {
             return;
@@ -161,7 +121,7 @@ void Relay(SSL* ssl, int client, int server) {
             }
         }
         if ((sides[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            const ssize_t n = recv(server, buffer, sizeof buffer, 0);
+            const long n = net::Receive(server.socket(), buffer, sizeof buffer);
             if (n <= 0) {
                 SSL_shutdown(ssl);  // the server closed: the client learns so in a close_notify
                 return;
@@ -175,13 +135,14 @@ void Relay(SSL* ssl, int client, int server) {
 }
 
 void ServeConnection(Fd client, int serverPort, const Certificates& certificates) {
-    NoDelay(client.get());
-    Fd server = Connect(serverPort);
+    Fd server(net::ConnectToLoopback(serverPort));
     char wanted = 0;
-    if (!server || recv(server.get(), &wanted, 1, 0) != 1) {
+    if (!server || net::Receive(server.socket(), &wanted, 1) != 1) {
         return;
     }
-    NoDelay(server.get());
+    // The verdict and the first bytes go out at once, as the client's do.
+    const int yes = 1;
+    setsockopt(server.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     const SslContext& context = wanted == 'T' ? certificates.trusted : certificates.untrusted;
     Ssl ssl(SSL_new(context.get()));
     char first[16 * 1024];
@@ -189,26 +150,25 @@ void ServeConnection(Fd client, int serverPort, const Certificates& certificates
     if (!ssl || SSL_set_fd(ssl.get(), client.get()) != 1 || SSL_accept(ssl.get()) != 1 ||
         (firstSize = SSL_read(ssl.get(), first, sizeof first)) <= 0) {
         ERR_clear_error();
-        SendAll(server.get(), "F", 1);
+        SendAll(server, "F", 1);
         return;
     }
-    if (!SendAll(server.get(), "K", 1) ||
-        !SendAll(server.get(), first, static_cast<std::size_t>(firstSize))) {
+    if (!SendAll(server, "K", 1) || !SendAll(server, first, static_cast<std::size_t>(firstSize))) {
         return;
     }
-    Relay(ssl.get(), client.get(), server.get());
+    Relay(ssl.get(), client, server);
     ERR_clear_error();
 }
 
 // One front: accepts TLS connections until the control connection closes.
 void ServeFront(Fd control, int serverPort, const Certificates& certificates) {
     int frontPort = 0;
-    Fd listener = Listen(&frontPort);
+    Fd listener(net::ListenOnLoopback(&frontPort));
     if (!listener) {
         return;
     }
     const std::string answer = std::to_string(frontPort) + "\n";
-    if (!SendAll(control.get(), answer.data(), answer.size())) {
+    if (!SendAll(control, answer.data(), answer.size())) {
         return;
     }
     pollfd watched[2] = {{listener.get(), POLLIN, 0}, {control.get(), POLLIN, 0}};
@@ -217,7 +177,7 @@ void ServeFront(Fd control, int serverPort, const Certificates& certificates) {
             return;  // the test process closed its server (or ended)
         }
         if ((watched[0].revents & POLLIN) != 0) {
-            Fd client(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            Fd client(net::Accept(listener.socket()));
             if (client) {
                 std::thread(ServeConnection, std::move(client), serverPort, std::cref(certificates))
                     .detach();
@@ -227,9 +187,9 @@ void ServeFront(Fd control, int serverPort, const Certificates& certificates) {
 }
 
 void ServeControl(Fd control, const Certificates& certificates) {
-    const std::string line = ReadLine(control.get());
+    const std::string line = ReadLine(control);
     if (line == "certificate") {
-        SendAll(control.get(), certificates.trustedPem.data(), certificates.trustedPem.size());
+        SendAll(control, certificates.trustedPem.data(), certificates.trustedPem.size());
     } else if (line.starts_with("front ")) {
         const int port = std::atoi(line.c_str() + 6);
         if (port > 0 && port < 65536) {
@@ -245,7 +205,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PORT-FILE\n", argv[0]);
         return 2;
     }
-    signal(SIGPIPE, SIG_IGN);
     // Two certificates with keys of their own, made for this run: one the test
     // processes trust through their root store, one that is in no store.
     Certificates certificates;
@@ -256,7 +215,7 @@ int main(int argc, char** argv) {
     certificates.trusted = MakeSelfSignedServerContext(&certificates.trustedPem, "trusted " + run);
     certificates.untrusted = MakeSelfSignedServerContext(&untrustedPem, "never trusted " + run);
     int port = 0;
-    Fd listener = Listen(&port);
+    Fd listener(net::ListenOnLoopback(&port));
     if (!certificates.trusted || !certificates.untrusted || !listener) {
         std::fprintf(stderr, "tls front: no certificates or no listener\n");
         return 1;
@@ -270,7 +229,7 @@ int main(int argc, char** argv) {
         }
     }
     while (true) {
-        Fd control(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        Fd control(net::Accept(listener.socket()));
         if (control) {
             std::thread(ServeControl, std::move(control), std::cref(certificates)).detach();
         }
