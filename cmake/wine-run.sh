@@ -26,6 +26,13 @@ elif [[ -s $display_state/display && -s $display_state/pid ]] && kill -0 "$(cat 
   DISPLAY=$(cat "$display_state/display")
 fi
 
+# The test run's TLS front (cmake/tls-front.sh), for the loopback servers' TLS.
+front_state="$(dirname "$prefix")/tls-front"
+if [[ -s $front_state/port && -s $front_state/pid ]] && kill -0 "$(cat "$front_state/pid")" 2>/dev/null; then
+  export TAVELLOQ_TLS_FRONT
+  TAVELLOQ_TLS_FRONT=$(cat "$front_state/port")
+fi
+
 mkdir -p "$(dirname "$prefix")"
 (
   # One creator at a time: ctest and test discovery start many programs at once.

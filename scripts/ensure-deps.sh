@@ -19,7 +19,7 @@ run_set=(
 )
 xvfb_set=(xvfb xauth)
 test_set=(
-  libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libssl-dev libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   openssl xdotool libx11-dev
   # The Windows build: cross compilers, GoogleTest's sources, Wine, the locales.

@@ -1,5 +1,6 @@
 // Downloading a gallery through the real window into the program folder.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,12 +82,13 @@ TEST_F(DownloadTest, RowsAreOneSecondApartTheLastOneToo) {
     site_.AddGallery("3186", "Spacing", 3);
     SetInput("3186");
     ClickDownload();
-    // The task still waits after its last row, when every file is there.
+    // The task still waits after its last row, when every file is there: it
+    // ends a second after that row's image request at the earliest (measured
+    // from the request, so that a busy machine only makes the wait look longer).
     const fs::path last = SiteFolder() / "Spacing" / "3.jpg";
     ASSERT_TRUE(RunEventsUntil([&] { return fs::exists(last); }, 30000));
-    RunEventsFor(300);
-    EXPECT_EQ(window_->tasks().Running(), 1);
     ASSERT_TRUE(WaitIdle());
+    const auto ended = std::chrono::steady_clock::now();
 
     // The download's page requests of rows 2 and 3 and its image requests are a
     // second apart (the preview of the load asks for page 1 and image 1 too, so
@@ -111,6 +113,7 @@ TEST_F(DownloadTest, RowsAreOneSecondApartTheLastOneToo) {
     EXPECT_GE(page2 - image1, milliseconds(950));
     EXPECT_GE(page3 - image2, milliseconds(950));
     EXPECT_GE(page3 - page2, milliseconds(950));
+    EXPECT_GE(ended - arrival(images, site_.ImagePath("3186", 3)), milliseconds(950));
 }
 
 TEST_F(DownloadTest, MissingPagesAreSkipped) {

@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, WindowHasItsCaptionAndOuterRectangle) {
     // shows; then the window fits it.
     const Rectangle expected{50, 50, 746, 467};
     EXPECT_TRUE(platform::gui::test::RunEventsUntil(
-        [&] { return driver.OuterRectangle() == expected; }, 3000))
+        [&] { return driver.OuterRectangle() == expected; }, 20000))
         << driver.OuterRectangle().left << "," << driver.OuterRectangle().top << " "
         << driver.OuterRectangle().width << "x" << driver.OuterRectangle().height;
 }

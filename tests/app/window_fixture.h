@@ -163,10 +163,22 @@ class WindowTest : public ::testing::Test {
     void ClearSelection() { window_->ui().超级列表框_图片列表.SelectRow(-1); }
     void ClearList() { window_->ui().超级列表框_图片列表.Clear(); }
 
-    // Types a gallery code or address and loads it, waiting for the preview.
+    // Types a gallery code or address and loads it, waiting for the preview:
+    // first for the load to be under way (its task running, its page request at
+    // the site, or a message box), since on a busy machine the tasks can be idle
+    // for a while after the click, then for the tasks to end.
     void Load(const std::string& input) {
+        const std::size_t pageRequests = site_.pages.RequestCount();
+        const std::size_t boxes = watcher_.boxes().size();
         SetInput(input);
         ClickPreview();
+        ASSERT_TRUE(RunEventsUntil(
+            [&] {
+                return window_->tasks().Running() > 0 ||
+                       site_.pages.RequestCount() > pageRequests || watcher_.boxes().size() > boxes;
+            },
+            60000))
+            << "the click on the preview button started no load";
         ASSERT_TRUE(WaitIdle());
     }
 

@@ -57,7 +57,7 @@ TEST_F(FormTest, WindowHasItsCaptionAndOuterRectangle) {
     // Where a window manager adds the frame, it is known a moment after the window
     // shows; then the window fits it.
     const Rectangle expected{40, 30, 640, 420};
-    EXPECT_TRUE(test::RunEventsUntil([&] { return driver.OuterRectangle() == expected; }, 3000))
+    EXPECT_TRUE(test::RunEventsUntil([&] { return driver.OuterRectangle() == expected; }, 20000))
         << driver.OuterRectangle().left << "," << driver.OuterRectangle().top << " "
         << driver.OuterRectangle().width << "x" << driver.OuterRectangle().height;
 }

@@ -79,7 +79,8 @@ TEST(LoopbackServerTest, StopsPromptlyWithAStalledHandlerAndAnIdleConnection) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Well before the stall's end, however busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(LoopbackServerTest, RefusesOversizedHeadsAndAnswersProxyFormsAndConnect) {

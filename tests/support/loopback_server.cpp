@@ -145,7 +145,7 @@ class ServerState {
     std::string certificatePem;
     net::Socket listener = net::NoSocket;
     net::AcceptWaiter acceptWaiter;
-    int port = 0;
+    int port = 0;  // where clients connect: the listener's, or its TLS front's
     std::thread acceptor;
 
     mutable std::mutex mutex;
@@ -470,15 +470,16 @@ bool MatchesPattern(std::string_view bytes, std::size_t offset) {
 // ---- ServerState --------------------------------------------------------------------------
 
 void ServerState::Start() {
-    if (options.tls) {
-        tls = net::TlsServer::Make(&certificatePem);
-        if (!tls) {
-            Fail("loopback server: TLS context");
-        }
-    }
     listener = net::ListenOnLoopback(&port);
     if (listener == net::NoSocket) {
         Fail("loopback server: socket/bind/listen");
+    }
+    if (options.tls) {
+        tls = net::TlsServer::Make(port, &certificatePem);
+        if (!tls) {
+            Fail("loopback server: TLS context");
+        }
+        port = tls->ClientPort();
     }
     acceptor = std::thread([this] { AcceptLoop(); });
 }

@@ -4,7 +4,8 @@
 // (request line, header lines in order, body), so a test can assert the bytes
 // on the wire, and answers from a table of routes whose handlers may also write
 // raw bytes, stall or cut the connection. With `Options::tls` it speaks TLS with
-// a self-signed certificate (which a verifying client refuses).
+// a self-signed certificate (which a verifying client refuses); on Windows a TLS
+// front running natively beside Wine does the TLS (tests/support/tls_front/).
 //
 // Usage:
 //   LoopbackServer server;

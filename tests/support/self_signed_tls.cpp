@@ -6,6 +6,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <string>
+
 namespace tavelloq::test_support {
 namespace {
 
@@ -30,7 +32,7 @@ bool AddExtension(X509* certificate, int nid, const char* value) {
 
 }  // namespace
 
-SslContext MakeSelfSignedServerContext(std::string* certificatePem) {
+SslContext MakeSelfSignedServerContext(std::string* certificatePem, std::string_view unit) {
     std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_EC_gen("P-256"));
     std::unique_ptr<X509, CertificateFree> certificate(X509_new());
     if (!key || !certificate) {
@@ -40,13 +42,21 @@ SslContext MakeSelfSignedServerContext(std::string* certificatePem) {
     X509_set_version(cert, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
     X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 7 * 24 * 3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
     X509_set_pubkey(cert, key.get());
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    const std::string unitText(unit);
+    auto addName = [name](const char* field, const char* value) {
+        X509_NAME_add_entry_by_txt(name, field, MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>(value), -1, -1, 0);
+    };
+    addName("CN", "127.0.0.1");
+    addName("O", "Tavelloq loopback test");
+    addName("OU", unitText.c_str());
     X509_set_issuer_name(cert, name);
-    if (!AddExtension(cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") ||
+    // Wine matches a host name against the DNS names only, never an IP address
+    // entry (WinINet error 12038, SEC_CERT_CN_INVALID): 127.0.0.1 is both.
+    if (!AddExtension(cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost") ||
         !AddExtension(cert, NID_basic_constraints, "critical,CA:TRUE") ||
         X509_sign(cert, key.get(), EVP_sha256()) == 0) {
         return nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 // The few socket and TLS calls of the loopback test server, one implementation
-// per system (posix/: BSD sockets and OpenSSL; windows/: Winsock and TLS 1.2 on
-// the system's cryptography), so that the server's own logic is the same source
-// everywhere.
+// per system (posix/: BSD sockets and OpenSSL; windows/: Winsock, and TLS through
+// a front on OpenSSL that runs natively beside Wine), so that the server's own
+// logic is the same source everywhere.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,16 +51,19 @@ class AcceptWaiter {
 // A TLS session on an accepted socket.
 struct TlsSession;
 
-// The server side of TLS with a freshly made self-signed certificate for
-// 127.0.0.1 and localhost (on Windows the process's own, see
+// The server side of TLS with a self-signed certificate for 127.0.0.1 and
+// localhost (tests/support/self_signed_tls.h; on Windows the front's, see
 // windows/test_certificates.h). Available() is false where a test cannot make
 // the client trust it (Windows outside Wine: only the build's own Wine prefix
 // gets a test root), so that no handshake a test needs can complete.
 class TlsServer {
   public:
     static bool Available();
-    static std::unique_ptr<TlsServer> Make(std::string* certificatePem);
+    // TLS for the loopback server listening at `listenerPort`, or nullptr.
+    static std::unique_ptr<TlsServer> Make(int listenerPort, std::string* certificatePem);
     virtual ~TlsServer() = default;
+    // The port clients connect to: the listener's, or that of a front before it.
+    virtual int ClientPort() const = 0;
     // The handshake on `socket`: a session, or nullptr when it failed.
     virtual TlsSession* Accept(Socket socket) = 0;
 };

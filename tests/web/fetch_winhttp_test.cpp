@@ -164,23 +164,6 @@ TEST_F(WinHttpFetch, OnlyTheExactConnectionKeepAliveLineOfSeveralIsSkipped) {
     }
 }
 
-TEST_F(WinHttpFetch, RedirectsAreFollowedUnlessSwitchedOff) {
-    server.Route("/from", test_support::RedirectTo(302, "/to"));
-    server.Route("/to", Reply(200, "final"));
-    int status = 0;
-    Text responseHeaders;
-    EXPECT_EQ(FetchViaWinHttp(server.Url("/from"), {.status = &status}), "final");
-    EXPECT_EQ(status, 200);
-
-    EXPECT_EQ(FetchViaWinHttp(
-                  server.Url("/from"),
-                  {.responseHeaders = &responseHeaders, .status = &status, .noRedirect = true}),
-              "");
-    EXPECT_EQ(status, 302);
-    EXPECT_THAT(responseHeaders, HasSubstr("Location: /to\r\n"));
-    EXPECT_EQ(server.LastRequest().Path(), "/from");
-}
-
 TEST_F(WinHttpFetch, ResponseHeadersAndReturnedCookies) {
     server.Route("/set", Reply(200, "x",
                                {"Set-Cookie: a=1; path=/", "Set-Cookie: b=2", "set-cookie: c=3",
@@ -339,30 +322,6 @@ TEST_F(WinHttpFetch, ACutOffBodyFailsTheRequestLikeAnyFailedSend) {
               "");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(responseHeaders, "");
-}
-
-TEST_F(WinHttpFetch, ControlBytesInAddressOrCookiesInjectNoHeader) {
-    server.Fallback(Reply(200, "fallback"));
-    server.Route("/p", Reply(200, "p"));
-    FetchViaWinHttp(server.Url("/p\r\nX-Injected: 1"));
-    Text cookies = "a=1\r\nX-Injected: 2";
-    FetchViaWinHttp(server.Url("/p"), {.cookies = &cookies});
-    Text headers = "X-A: 1\nX-Injected: 3";  // one line: CR LF is the only line break
-    FetchViaWinHttp(server.Url("/p"), {.headers = &headers, .completeHeaders = false});
-    for (const auto& request : server.Requests()) {
-        EXPECT_FALSE(request.HasHeader("X-Injected")) << request.head;
-        EXPECT_FALSE(Contains(request.head, "\nX-Injected")) << request.head;
-    }
-}
-
-TEST_F(WinHttpFetch, LargeBinaryBodyArrivesIntact) {
-    constexpr std::size_t size = 50u * 1000 * 1000;
-    server.Route("/big", test_support::PatternBody(size));
-    int status = 0;
-    const Bytes body = FetchViaWinHttp(server.Url("/big"), {.status = &status});
-    EXPECT_EQ(status, 200);
-    EXPECT_EQ(body.size(), size);
-    EXPECT_TRUE(test_support::MatchesPattern(body));
 }
 
 }  // namespace

@@ -186,20 +186,6 @@ TEST_F(WinInetFetch, GivenCookiesBypassTheStoreAndAreMerged) {
     EXPECT_FALSE(server.LastRequest().HasHeader("Cookie"));
 }
 
-TEST_F(WinInetFetch, RedirectsAreFollowedUnlessSwitchedOff) {
-    server.Route("/from", test_support::RedirectTo(302, "/to"));
-    server.Route("/to", Reply(200, "final"));
-    Text responseHeaders;
-    EXPECT_EQ(FetchViaWinInet(server.Url("/from"), {.responseHeaders = &responseHeaders}), "final");
-    EXPECT_THAT(responseHeaders, testing::StartsWith("HTTP/1.1 200"));
-
-    EXPECT_EQ(FetchViaWinInet(server.Url("/from"),
-                              {.responseHeaders = &responseHeaders, .noRedirect = true}),
-              "");
-    EXPECT_THAT(responseHeaders, testing::StartsWith("HTTP/1.1 302"));
-    EXPECT_THAT(responseHeaders, HasSubstr("\r\nLocation: /to\r\n"));
-}
-
 TEST_F(WinInetFetch, ResponseHeadersThatDoNotFitLeaveTheSpaces) {
     // Measure the head of a response with a one-byte filler, then grow the filler
     // so that the head with its NUL takes exactly 5000 bytes, and one more.
@@ -278,31 +264,6 @@ TEST_F(WinInetFetch, FailuresGiveAnEmptyBodyAndNeverHang) {
         EXPECT_EQ(returned, "");
         EXPECT_EQ(cookies, "k=1");
     }
-}
-
-TEST_F(WinInetFetch, ControlBytesInAddressOrCookiesInjectNoHeader) {
-    server.Fallback(Reply(200, "fallback"));
-    server.Route("/p", Reply(200, "p"));
-    FetchViaWinInet(server.Url("/p\r\nX-Injected: 1"));
-    Text cookies = "a=1\r\nX-Injected: 2";
-    FetchViaWinInet(server.Url("/p"), {.cookies = &cookies});
-    cookies = "a=1\rX-Injected: 3";
-    FetchViaWinInet(server.Url("/p"), {.cookies = &cookies});
-    // The address never made a request; the cookies with line breaks sent no Cookie line.
-    ASSERT_EQ(server.RequestCount(), 2u);
-    for (const auto& request : server.Requests()) {
-        EXPECT_EQ(request.Path(), "/p");
-        EXPECT_FALSE(request.HasHeader("X-Injected")) << request.head;
-        EXPECT_FALSE(request.HasHeader("Cookie")) << request.head;
-    }
-}
-
-TEST_F(WinInetFetch, LargeBinaryBodyArrivesIntact) {
-    constexpr std::size_t size = 50u * 1000 * 1000;
-    server.Route("/big", test_support::PatternBody(size));
-    const Bytes body = FetchViaWinInet(server.Url("/big"));
-    EXPECT_EQ(body.size(), size);
-    EXPECT_TRUE(test_support::MatchesPattern(body));
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 // request, what the backend mends where Wine's libraries differ from what
 // Windows documents, and the COM apartment a request thread leaves behind.
 
-// Winsock's header must come before windows.h, which objbase.h brings in.
-#include <winsock2.h>
-
 #include <gtest/gtest.h>
 #include <objbase.h>
 
@@ -15,13 +12,15 @@
 #include "platform/http_request.h"
 #include "platform/http_transfer.h"
 #include "platform/internet.h"
-#include "tests/platform/windows/raw_http_server.h"
+#include "tests/support/loopback_server.h"
 
 namespace tavelloq::platform {
 namespace {
 
-using test_support::RawHttpServer;
-using test_support::RawResponse;
+using test_support::CloseMidBody;
+using test_support::LoopbackServer;
+using test_support::RefusedPort;
+using test_support::Reply;
 
 const std::string ObjectAgentLine = std::string("User-Agent: ") + RequestObjectAgent;
 
@@ -37,11 +36,11 @@ class WindowsRequestObjectTest : public ::testing::Test {
     }
 
     ScopedRequestThread thread_;
-    RawHttpServer server_;
+    LoopbackServer server_;
 };
 
 TEST_F(WindowsRequestObjectTest, TheObjectAddsAcceptAgentHostAndKeepAliveAroundTheCallersLines) {
-    server_.Route("/page", {RawResponse(200, "OK", "hello", {"X-One: 1"})});
+    server_.Route("/page", Reply(200, "hello", {"X-One: 1"}));
     auto request = Opened("GET", server_.Url("/page"));
     ASSERT_TRUE(request->SetRequestHeader("X-A", "1"));
     ASSERT_TRUE(request->SetRequestHeader("Referer", "http://x/"));
@@ -58,8 +57,7 @@ TEST_F(WindowsRequestObjectTest, TheObjectAddsAcceptAgentHostAndKeepAliveAroundT
 TEST_F(WindowsRequestObjectTest, HeaderTextHasNeitherStatusLineNorATrailingNul) {
     // Wine's object returns the status line first and a NUL at the end; the
     // backend gives what Windows documents.
-    server_.Route("/page",
-                  {RawResponse(302, "Found", "moved", {"Location: /x", "Set-Cookie: a=1"})});
+    server_.Route("/page", Reply(302, "moved", {"Location: /x", "Set-Cookie: a=1"}));
     auto request = Opened("GET", server_.Url("/page"));
     ASSERT_TRUE(request->SetOption(OptionEnableRedirects, false));
     ASSERT_TRUE(request->Send());
@@ -69,7 +67,7 @@ TEST_F(WindowsRequestObjectTest, HeaderTextHasNeitherStatusLineNorATrailingNul) 
 }
 
 TEST_F(WindowsRequestObjectTest, BodiesGoOutAsTheirBytesWithoutReEncoding) {
-    server_.Route("/form", {RawResponse(200, "OK", "ok")});
+    server_.Route("/form", Reply(200, "ok"));
     const std::string body("a=\xD6\xD0\xCE\xC4\0\xFF", 8);  // code page 936 text, a NUL, 0xFF
     auto request = Opened("POST", server_.Url("/form"));
     ASSERT_TRUE(request->Send(body));
@@ -80,7 +78,7 @@ TEST_F(WindowsRequestObjectTest, BodiesGoOutAsTheirBytesWithoutReEncoding) {
 
 TEST_F(WindowsRequestObjectTest, AShortBodyFailsTheSendButKeepsStatusHeadersAndWhatArrived) {
     // Announces 100 bytes, sends 10 and closes: Wine's object reports success.
-    server_.Route("/cut", {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part", true});
+    server_.Route("/cut", CloseMidBody("first part", 100));
     auto request = Opened("GET", server_.Url("/cut"));
     EXPECT_FALSE(request->Send());
     EXPECT_EQ(request->Status(), 200);
@@ -149,8 +147,8 @@ Fetched FetchThroughHandles(int port, std::string_view path, std::string_view he
 }
 
 TEST(WindowsInternetTest, WinInetPutsHostAndTheAgentBeforeTheBlockAndAddsNothingElse) {
-    RawHttpServer server;
-    server.Route("/img", {RawResponse(200, "OK", std::string("a\0b", 3), {"X-One: 1"})});
+    LoopbackServer server;
+    server.Route("/img", Reply(200, std::string("a\0b", 3), {"X-One: 1"}));
     const Fetched result = FetchThroughHandles(
         server.Port(), "/img", "Accept: */*\r\nReferer: http://x/\r\nAccept-Language: zh-cn");
     EXPECT_TRUE(result.sent);
@@ -165,8 +163,8 @@ TEST(WindowsInternetTest, WinInetPutsHostAndTheAgentBeforeTheBlockAndAddsNothing
 
 TEST(WindowsInternetTest, ALoneLineBreakInTheBlockCannotAddALine) {
     // WinINet itself breaks lines at a lone LF; the backend drops such a line.
-    RawHttpServer server;
-    server.Route("/", {RawResponse(200, "OK", "")});
+    LoopbackServer server;
+    server.Route("/", Reply(200));
     FetchThroughHandles(server.Port(), "/", "X-A: 1\nInjected: 1\r\nX-B: 2\rInjected: 2\r\nX-C: 3");
     const std::string head = server.LastRequest().head;
     EXPECT_EQ(head.find("Injected"), std::string::npos) << head;
@@ -175,10 +173,8 @@ TEST(WindowsInternetTest, ALoneLineBreakInTheBlockCannotAddALine) {
 
 TEST(WindowsInternetTest, AShortBodyFailsTheLastReadAndKeepsWhatArrived) {
     // Wine's WinINet reports the early end as the end of the data.
-    RawHttpServer server;
-    server.Route(
-        "/cut",
-        {"HTTP/1.1 200 OK\r\nContent-Length: 10000\r\n\r\n" + std::string(3000, 'c'), true});
+    LoopbackServer server;
+    server.Route("/cut", CloseMidBody(std::string(3000, 'c'), 10000));
     const Fetched result = FetchThroughHandles(server.Port(), "/cut", "");
     EXPECT_TRUE(result.sent);
     EXPECT_FALSE(result.readOk);
@@ -189,12 +185,9 @@ TEST(WindowsInternetTest, AShortBodyFailsTheLastReadAndKeepsWhatArrived) {
 TEST(WindowsInternetTest, WithoutAResponseNothingCanBeReadOrQueriedAndAChildOutlivesItsParent) {
     // WinINet under Wine reads an empty body and queries headers of a request
     // that never got a response, and WinINet ends a parent's children with it.
-    RawHttpServer server;
-    server.Route("/", {RawResponse(200, "OK", "x")});
-    const int refusedPort = [] {
-        RawHttpServer closed;
-        return closed.Port();
-    }();
+    LoopbackServer server;
+    server.Route("/", Reply(200, "x"));
+    const int refusedPort = RefusedPort();
     net::Handle* session = net::OpenSession("A", net::AccessDirect, std::nullopt, std::nullopt, 0);
     net::Handle* dead = net::Connect(session, "127.0.0.1", refusedPort, std::nullopt, std::nullopt,
                                      net::ServiceHttp, 0, 0);
@@ -230,10 +223,7 @@ TEST(WindowsInternetTest, WithoutAResponseNothingCanBeReadOrQueriedAndAChildOutl
 // ---- failure reasons and limits ----------------------------------------------------------
 
 TEST(WindowsFailureTest, BothFacilitiesNameWhyARequestFailed) {
-    const int refusedPort = [] {
-        RawHttpServer closed;
-        return closed.Port();
-    }();
+    const int refusedPort = RefusedPort();
     struct Case {
         std::string host;
         int port;
@@ -267,8 +257,8 @@ TEST(WindowsFailureTest, BothFacilitiesNameWhyARequestFailed) {
 }
 
 TEST(WindowsFailureTest, ABodyPastItsCeilingAndAHookThatSaysStopEndTheTransfer) {
-    RawHttpServer server;
-    server.Route("/big", {RawResponse(200, "OK", std::string(5000, 'b'))});
+    LoopbackServer server;
+    server.Route("/big", Reply(200, std::string(5000, 'b')));
     ScopedRequestThread thread;
     auto object = CreateHttpRequestObject();
     ASSERT_TRUE(object->Open("GET", server.Url("/big"), false));

@@ -8,7 +8,9 @@ namespace {
 
 class OpenSslServer : public TlsServer {
   public:
-    explicit OpenSslServer(SslContext context) : context_(std::move(context)) {}
+    OpenSslServer(SslContext context, int port) : context_(std::move(context)), port_(port) {}
+
+    int ClientPort() const override { return port_; }
 
     TlsSession* Accept(Socket socket) override {
         SSL* ssl = SSL_new(context_.get());
@@ -25,6 +27,7 @@ class OpenSslServer : public TlsServer {
 
   private:
     SslContext context_;
+    int port_;
 };
 
 SSL* Ssl(TlsSession* session) {
@@ -37,12 +40,12 @@ bool TlsServer::Available() {
     return true;
 }
 
-std::unique_ptr<TlsServer> TlsServer::Make(std::string* certificatePem) {
+std::unique_ptr<TlsServer> TlsServer::Make(int listenerPort, std::string* certificatePem) {
     SslContext context = MakeSelfSignedServerContext(certificatePem);
     if (!context) {
         return nullptr;
     }
-    return std::make_unique<OpenSslServer>(std::move(context));
+    return std::make_unique<OpenSslServer>(std::move(context), listenerPort);
 }
 
 long TlsRead(TlsSession* session, char* buffer, std::size_t size) {

@@ -232,8 +232,18 @@ FormDriver::FormDriver(Form& form) : impl_(new Impl{dynamic_cast<win32::Win32For
 FormDriver::~FormDriver() = default;
 
 bool FormDriver::WaitUntilShown() {
-    ProcessPending();
-    return IsWindowVisible(impl_->form.handle()) != FALSE;
+    // Showing goes on after ShowWindow returns: under Wine the window is
+    // activated and painted as the X server's events come in, which on a busy
+    // machine can be after a test's first click. Waits for that, as the Qt
+    // driver waits for the window's exposure.
+    const HWND window = impl_->form.handle();
+    RunEventsUntil(
+        [window] {
+            return IsWindowVisible(window) && GetActiveWindow() == window &&
+                   !GetUpdateRect(window, nullptr, FALSE);
+        },
+        20000);
+    return IsWindowVisible(window) != FALSE;
 }
 
 Text FormDriver::Caption() const {

@@ -1,0 +1,168 @@
+// What both request routines do alike, one table over the two: redirects,
+// control bytes that must not make a header line, and a body of several
+// megabytes in either framing.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/http_settings.h"
+#include "tests/support/loopback_server.h"
+#include "text/text_ops.h"
+#include "web/fetch_winhttp.h"
+#include "web/fetch_wininet.h"
+
+namespace tavelloq {
+namespace {
+
+using test_support::LoopbackServer;
+using test_support::Reply;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+// What a test gives a routine; an option left empty is not given.
+struct Call {
+    std::string url;
+    std::optional<Text> cookies{};
+    std::optional<Text> headers{};
+    bool noRedirect = false;
+};
+
+struct Fetched {
+    Bytes body;
+    Text responseHeaders;
+    std::optional<int> status;  // FetchViaWinHttp's; FetchViaWinInet gives none
+};
+
+struct Routine {
+    const char* name;
+    std::function<Fetched(Call)> fetch;
+    // FetchViaWinInet's response headers are the raw lines, status line first;
+    // FetchViaWinHttp's are the header lines alone.
+    bool statusLineInHeaders;
+    // Whether an address with a line break still makes a request (without the
+    // break's line).
+    bool addressWithBreakIsSent;
+};
+
+Fetched ViaWinHttp(Call call) {
+    Fetched fetched;
+    int status = 77;
+    fetched.body = FetchViaWinHttp(
+        call.url, {.cookies = call.cookies ? &*call.cookies : nullptr,
+                   .headers = call.headers ? &*call.headers : nullptr,
+                   .responseHeaders = &fetched.responseHeaders,
+                   .status = &status,
+                   .noRedirect = call.noRedirect,
+                   // The block as given: nothing added beside a line it might smuggle.
+                   .completeHeaders = !call.headers.has_value()});
+    fetched.status = status;
+    return fetched;
+}
+
+Fetched ViaWinInet(Call call) {
+    Fetched fetched;
+    fetched.body = FetchViaWinInet(call.url, {.cookies = call.cookies ? &*call.cookies : nullptr,
+                                              .headers = call.headers ? &*call.headers : nullptr,
+                                              .responseHeaders = &fetched.responseHeaders,
+                                              .noRedirect = call.noRedirect});
+    return fetched;
+}
+
+const Routine Routines[] = {
+    {"FetchViaWinHttp", ViaWinHttp, false, true},
+    {"FetchViaWinInet", ViaWinInet, true, false},
+};
+
+class FetchRoutines : public testing::Test {
+  protected:
+    // FetchViaWinInet's cookies live in one store for the whole process.
+    void SetUp() override { platform::internet::ForgetSharedCookies(); }
+    void TearDown() override { platform::internet::ForgetSharedCookies(); }
+
+    // The status of a response, as the routine tells it.
+    static void ExpectStatus(const Routine& routine, const Fetched& fetched, int status) {
+        if (routine.statusLineInHeaders) {
+            EXPECT_THAT(fetched.responseHeaders,
+                        StartsWith("HTTP/1.1 " + std::to_string(status) + " "));
+        } else {
+            EXPECT_EQ(fetched.status, status);
+            EXPECT_FALSE(Contains(fetched.responseHeaders, "HTTP/1.1"));
+        }
+    }
+
+    LoopbackServer server;
+};
+
+TEST_F(FetchRoutines, RedirectsAreFollowedUnlessSwitchedOff) {
+    server.Route("/from", test_support::RedirectTo(302, "/to"));
+    server.Route("/to", Reply(200, "final"));
+    for (const Routine& routine : Routines) {
+        SCOPED_TRACE(routine.name);
+        const Fetched followed = routine.fetch({.url = server.Url("/from")});
+        EXPECT_EQ(followed.body, "final");
+        ExpectStatus(routine, followed, 200);
+        EXPECT_EQ(server.LastRequest().Path(), "/to");
+
+        const Fetched kept = routine.fetch({.url = server.Url("/from"), .noRedirect = true});
+        EXPECT_EQ(kept.body, "");
+        ExpectStatus(routine, kept, 302);
+        EXPECT_THAT("\r\n" + kept.responseHeaders, HasSubstr("\r\nLocation: /to\r\n"));
+        EXPECT_EQ(server.LastRequest().Path(), "/from");
+    }
+}
+
+TEST_F(FetchRoutines, ControlBytesInAddressCookiesOrHeadersInjectNoHeader) {
+    server.Fallback(Reply(200, "fallback"));
+    server.Route("/p", Reply(200, "p"));
+    for (const Routine& routine : Routines) {
+        SCOPED_TRACE(routine.name);
+        server.ClearRequests();
+        const auto sentFor = [&](Call call) {
+            const std::size_t before = server.RequestCount();
+            routine.fetch(std::move(call));
+            return server.RequestCount() > before;
+        };
+        EXPECT_EQ(sentFor({.url = server.Url("/p\r\nX-Injected: 1")}),
+                  routine.addressWithBreakIsSent);
+        for (const char* cookies : {"a=1\r\nX-Injected: 2", "a=1\rX-Injected: 3"}) {
+            SCOPED_TRACE(cookies);
+            ASSERT_TRUE(sentFor({.url = server.Url("/p"), .cookies = cookies}));
+            EXPECT_FALSE(server.LastRequest().HasHeader("Cookie"));  // cookies with a break: none
+        }
+        // One line: CR LF is the only line break of a block.
+        ASSERT_TRUE(sentFor({.url = server.Url("/p"), .headers = "X-A: 1\nX-Injected: 4"}));
+        const auto requests = server.Requests();
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const auto& request = requests[i];
+            if (i > 0 || !routine.addressWithBreakIsSent) {
+                EXPECT_EQ(request.Path(), "/p");
+            }
+            EXPECT_FALSE(request.HasHeader("X-Injected")) << request.head;
+            EXPECT_FALSE(Contains(request.head, "\nX-Injected")) << request.head;
+            EXPECT_FALSE(Contains(request.head, "\rX-Injected")) << request.head;
+        }
+    }
+}
+
+TEST_F(FetchRoutines, ABodyOfSeveralMegabytesArrivesIntactInEitherFraming) {
+    // Not a multiple of the reads or of the server's 64 KiB pieces.
+    constexpr std::size_t Size = (3u << 20) + 12'345;
+    server.Route("/announced", test_support::PatternBody(Size));
+    server.Route("/chunked", test_support::ChunkedPatternBody(Size));
+    for (const Routine& routine : Routines) {
+        for (const char* path : {"/announced", "/chunked"}) {
+            SCOPED_TRACE(std::string(routine.name) + " " + path);
+            const Fetched fetched = routine.fetch({.url = server.Url(path)});
+            ExpectStatus(routine, fetched, 200);
+            ASSERT_EQ(fetched.body.size(), Size);
+            EXPECT_TRUE(test_support::MatchesPattern(fetched.body));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavelloq
