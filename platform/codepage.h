@@ -4,9 +4,7 @@
 // 936 uses the Windows table with its best-fit fallbacks, "?" for anything else,
 // and converts code unit by code unit (a surrogate pair gives "??").
 //
-// UTF-8 and code page 936 are converted directly (936 through tables read out of
-// ICU's converter once, at first use); other code pages go through ICU. All of it
-// may be called from any thread.
+// All of it may be called from any thread.
 
 #include <string>
 #include <string_view>
