@@ -16,12 +16,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// curl's receive buffer: a fast sender fills it in one read, so a large body
-// takes half the reads and callbacks of curl's own 64 KB. Twice this was no faster
-// for large bodies, and the fresh pages that it and a piecewise reader's held
-// bytes then take made a 1 MB body about 0.1 ms (request object) to 0.2 ms
-// (handles) slower here.
-constexpr long CurlBufferBytes = 128 * 1024;
+// curl's receive buffer. Measured in pairs against curl writing to /dev/null, on
+// servers that write 1 MiB pieces or send with sendfile(2), bodies of 10 MB to
+// 256 MiB: with 100 KB the routines took 1.1-1.45x curl's time; with libcurl's
+// own 16 KB up to 2x (sendfile, 100 MB, huge pages off), with 128 KB 1.5-2.1x.
+constexpr long CurlBufferBytes = 100 * 1024;
 // Body bytes held for a piecewise reader: room reserved once, so that the held
 // bytes are never moved to a larger buffer, and a few of curl's pieces (a piece
 // that does not fit pauses the transfer, and curl then keeps a copy of it).
@@ -29,7 +28,9 @@ constexpr std::size_t HeldBodyBytes = 4 * CurlBufferBytes;
 // Once a piecewise reader has this much waiting, receiving pauses until it has
 // read it: curl then reads no further piece in the same step, so that the held
 // bytes stay a piece or two, warm in the cache, and curl never has to copy a
-// refused piece aside (that cost about 8 % of a 10 MB body's time here).
+// refused piece aside. Without this pause and the reserved room above, the
+// handles' 10 MB body took about 0.15x curl's time more (medians of paired runs,
+// up to 1.76x curl, past the goal of 1.5x).
 constexpr std::size_t PauseHeldBytes = CurlBufferBytes;
 // The hook is called at least every RequestWaitSlice: the waits between calls
 // are half of it, so that the work of a transfer step fits in the other half.
