@@ -8,10 +8,12 @@
 // usage: tavelloq_bench [--rounds N] [--sizes BYTES,...] [--shapes pieces,sendfile,trickle]
 //                       [--thp on,off] [--count N] [--cp-size BYTES] [--only web,many,cp]
 //                       [--fetch PROGRAM,...]
+//        tavelloq_bench --serve   (the server alone: prints its port, serves until killed)
 // --fetch adds the routines of other builds of tavelloq_bench_fetch as sides of their
 // own (a build with one tuning piece taken out, say), measured in the same rounds.
 
 #include <iconv.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -448,6 +450,16 @@ std::string SystemHugePages() {
 
 int main(int argc, char** argv) {
     using namespace tavelloq::bench;
+    if (argc == 2 && std::strcmp(argv[1], "--serve") == 0) {
+        // The server alone, for measuring by hand: its port, then it serves until killed.
+        BodyServer server = StartBodyServer();
+        std::printf("%d\n", server.port);
+        std::fflush(stdout);
+        if (server.pid > 0) {
+            waitpid(server.pid, nullptr, 0);
+        }
+        return server.port > 0 ? 0 : 2;
+    }
     Settings settings;
     if (!ParseSettings(argc, argv, &settings)) {
         std::fprintf(stderr,
