@@ -21,17 +21,9 @@ using Clock = std::chrono::steady_clock;
 // 256 MiB: with 100 KB the routines took 1.1-1.45x curl's time; with libcurl's
 // own 16 KB up to 2x (sendfile, 100 MB, huge pages off), with 128 KB 1.5-2.1x.
 constexpr long CurlBufferBytes = 100 * 1024;
-// Body bytes held for a piecewise reader: room reserved once, so that the held
-// bytes are never moved to a larger buffer, and a few of curl's pieces (a piece
+// The most body bytes held for a piecewise reader: a few of curl's pieces (a piece
 // that does not fit pauses the transfer, and curl then keeps a copy of it).
 constexpr std::size_t HeldBodyBytes = 4 * CurlBufferBytes;
-// Once a piecewise reader has this much waiting, receiving pauses until it has
-// read it: curl then reads no further piece in the same step, so that the held
-// bytes stay a piece or two, warm in the cache, and curl never has to copy a
-// refused piece aside. Without this pause and the reserved room above, the
-// handles' 10 MB body took about 0.15x curl's time more (medians of paired runs,
-// up to 1.76x curl, past the goal of 1.5x).
-constexpr std::size_t PauseHeldBytes = CurlBufferBytes;
 // The hook is called at least every RequestWaitSlice: the waits between calls
 // are half of it, so that the work of a transfer step fits in the other half.
 constexpr auto PollSlice = RequestWaitSlice / 2;
@@ -479,18 +471,11 @@ std::size_t Exchange::Hop::Body(std::string_view bytes) {
             sink_->Append(bytes);
             return bytes.size();
         }
-        if (held_.capacity() < HeldBodyBytes) {
-            held_.reserve(HeldBodyBytes);
-        }
         if (readFrom_ > 0) {
             held_.erase(0, readFrom_);
             readFrom_ = 0;
         }
         held_.append(bytes);
-        if (Held() >= PauseHeldBytes && !paused_) {
-            // Allowed inside the callback; this piece is taken all the same.
-            paused_ = curl_easy_pause(easy_.get(), CURLPAUSE_RECV) == CURLE_OK;
-        }
     } catch (const std::bad_alloc&) {
         Stop(FailureReason::TooLarge, "out of memory for the body");
         return 0;
