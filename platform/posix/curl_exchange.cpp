@@ -18,8 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 // curl's receive buffer. Measured in pairs against curl writing to /dev/null, on
 // servers that write 1 MiB pieces or send with sendfile(2), bodies of 10 MB to
-// 256 MiB: with 100 KB the routines took 1.1-1.45x curl's time; with libcurl's
-// own 16 KB up to 2x (sendfile, 100 MB, huge pages off), with 128 KB 1.5-2.1x.
+// 256 MiB: with 100 KB the routines took a median 1.14-1.45x curl's time, with
+// 128 KB 1.48-1.61x (up to 2.1x), with libcurl's own 16 KB up to 2x.
 constexpr long CurlBufferBytes = 100 * 1024;
 // The most body bytes held for a piecewise reader: a few of curl's pieces (a piece
 // that does not fit pauses the transfer, and curl then keeps a copy of it).

@@ -1,7 +1,7 @@
-// The page warmers: without them, with huge pages off, a body of 100 MB to 256 MiB
-// took 2.0-3.3x the time of curl writing to /dev/null (the goal is 1.5x; paired
-// runs on servers that write 1 MiB pieces or send with sendfile(2)), as long as
-// the keep-in-memory libcurl peer, which pays the same faults. With huge pages
+// The page warmers: without them a body of 100 MB to 256 MiB took 1.85-3.3x the
+// time of curl writing to /dev/null (the goal is 1.5x; paired runs on servers that
+// write 1 MiB pieces or send with sendfile(2)), about as long as a keep-in-memory
+// libcurl program, which takes the same faults; with them 0.9-1.9x. With huge pages
 // on, advising them for the body (MADV_HUGEPAGE) made no difference beside the
 // warmers, and is not done.
 
