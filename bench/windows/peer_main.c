@@ -14,7 +14,7 @@
 #include <string.h>
 #include <windows.h>
 
-#include "peer.h"
+#include "bench/windows/peer.h"
 
 int Keep(struct Memory* memory, const char* data, size_t count) {
     if (memory->size + count > memory->capacity) {

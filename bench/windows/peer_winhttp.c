@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
-#include "peer.h"
+#include "bench/windows/peer.h"
 
 int FetchWinHttp(const char* url, struct Memory* memory) {
     wchar_t wide[2048];

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include "peer.h"
+#include "bench/windows/peer.h"
 
 int FetchWinInet(const char* url, unsigned long readBytes, struct Memory* memory) {
     HINTERNET session = InternetOpenA("peer", INTERNET_OPEN_TYPE_DIRECT, NULL, NULL, 0);
