@@ -105,31 +105,6 @@ bool FromUtf16(int codePage, std::u16string units, std::string* out) {
     }
 }
 
-}  // namespace
-
-bool MultiByteToUtf16(int codePage, std::string_view bytes, std::u16string* out) {
-    return ToUtf16(codePage, bytes, out);
-}
-
-// The little-endian forms copy the units as they are: the systems this backend builds
-// for (x86-64, arm64) hold them little-endian.
-bool MultiByteToUtf16Le(int codePage, std::string_view bytes, std::string* wide) {
-    std::u16string units;
-    const bool known = ToUtf16(codePage, bytes, &units);
-    wide->assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
-    return known;
-}
-
-bool Utf16ToMultiByte(int codePage, std::u16string_view units, std::string* out) {
-    return FromUtf16(codePage, std::u16string(units), out);
-}
-
-bool Utf16LeToMultiByte(int codePage, std::string_view wide, std::string* out) {
-    std::u16string units(wide.size() / 2, u'\0');
-    std::memcpy(units.data(), wide.data(), units.size() * 2);
-    return FromUtf16(codePage, std::move(units), out);
-}
-
 // What a character that a non-Unicode code page lacks becomes: "?", as by the
 // converter's own substitute, but "??" for one past U+FFFF, which Windows converts
 // unit by unit (two surrogates, each its own "?").
@@ -179,6 +154,31 @@ std::string Convert(int toCodePage, int fromCodePage, std::string_view bytes, st
         }
         out.resize(out.size() * 2);
     }
+}
+
+}  // namespace
+
+bool MultiByteToUtf16(int codePage, std::string_view bytes, std::u16string* out) {
+    return ToUtf16(codePage, bytes, out);
+}
+
+// The little-endian forms copy the units as they are: the systems this backend builds
+// for (x86-64, arm64) hold them little-endian.
+bool MultiByteToUtf16Le(int codePage, std::string_view bytes, std::string* wide) {
+    std::u16string units;
+    const bool known = ToUtf16(codePage, bytes, &units);
+    wide->assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+    return known;
+}
+
+bool Utf16ToMultiByte(int codePage, std::u16string_view units, std::string* out) {
+    return FromUtf16(codePage, std::u16string(units), out);
+}
+
+bool Utf16LeToMultiByte(int codePage, std::string_view wide, std::string* out) {
+    std::u16string units(wide.size() / 2, u'\0');
+    std::memcpy(units.data(), wide.data(), units.size() * 2);
+    return FromUtf16(codePage, std::move(units), out);
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
