@@ -1,17 +1,13 @@
 #pragma once
-// Shared pieces of the benchmark: the measured child processes, the body server
-// and the generated texts. Every measured side is a fresh process (fork and
-// exec), so its start-up and its peak resident set are its own.
-
-#include <sys/types.h>
+// Shared pieces of the benchmark: the measured child processes and the generated
+// text. Every measured side of a request is a fresh process (fork and exec), so its
+// start-up and its peak resident set are its own.
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace tavelloq::bench {
-
-// ---- child processes ---------------------------------------------------------------------
 
 struct ChildRun {
     bool ok = false;
@@ -28,43 +24,14 @@ struct ChildOptions {
 // Runs `argv` (argv[0] is looked up in PATH) with stdout to a pipe and waits for it.
 ChildRun RunChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
 
-// This program's own file, for running one of its child modes.
-std::string SelfPath();
+// A program built beside this one (tavelloq_bench_fetch, tavelloq_bench_curl_keep).
+std::string SiblingPath(const std::string& name);
 
-// The request routines' measured side (tavelloq_bench_fetch, beside this program).
-std::string FetchProgramPath();
-
-// Runs a child mode of this program (`tavelloq_bench --child MODE ...`); returns the
-// exit code. Called by main when argv[1] is "--child".
-int RunChildMode(int argc, char** argv);
-
-// ---- body server -------------------------------------------------------------------------
-
-// A loopback HTTP server in a child process of its own. It serves
-//   /length/N   N pattern bytes with a Content-Length
-//   /chunked/N  N pattern bytes, chunked
-//   /small/I    SmallBodyBytes pattern bytes with a Content-Length
-//   /file/PATH, /file-chunked/PATH   the file at the absolute PATH, either way
-// and honours "Connection: close".
-struct BodyServer {
-    pid_t pid = -1;
-    int port = 0;
-    std::string Url(const std::string& path) const;
-    void Stop();
-};
-BodyServer StartBodyServer();
-// The same server in this process, for measuring by hand (`tavelloq_bench --child serve`):
-// prints its port and serves until killed.
-int ServeInForeground();
-inline constexpr std::size_t SmallBodyBytes = 10 * 1024;
-
-// ---- texts -------------------------------------------------------------------------------
+// The body of each of the many small requests.
+inline constexpr std::size_t ManyBodyBytes = 10 * 1024;
 
 // Mixed Chinese (GB2312 level 1) and ASCII text, in code page 936, whose UTF-8 form
 // has about `utf8Bytes` bytes. The same seed gives the same text.
 std::string MixedGbkText(std::size_t utf8Bytes);
-
-// 64-bit FNV-1a of `bytes`, to tell whether two sides produced the same output.
-unsigned long long HashBytes(const void* data, std::size_t size);
 
 }  // namespace tavelloq::bench

@@ -1,19 +1,23 @@
-// Measures the program's request routines against the curl command line and its
-// code-page conversions against iconv(3), each side a fresh process, each point in
-// one run against its peer, over several rounds; prints Markdown tables of medians,
-// spreads (min-max) and ratios.
+// Measures the request routines as users meet them, against two peers in the same
+// rounds: the curl command line writing to /dev/null (the wire's limit) and a minimal
+// libcurl program that keeps the body in memory, as the routines must. Bodies come
+// from a loopback server of three shapes, with a Content-Length and chunked, with
+// transparent huge pages as the system has them and off. Also the code-page
+// conversions against iconv(3). Prints Markdown tables of paired ratios.
 //
-// usage: tavelloq_bench [--full] [--rounds N] [--sizes MB,...] [--count N]
-//                       [--cp-sizes MB,...] [--page-sizes MB,...] [--thp on,off]
-//                       [--only web,many,cp,page,gallery]
-// The defaults run in a few minutes; --full takes the sizes of the goals
-// (bodies of 1, 10, 100 and 1000 MB, conversions of 10 and 100 MB, pages of 100 and
-// 1000 MB, 5 rounds).
+// usage: tavelloq_bench [--rounds N] [--sizes BYTES,...] [--shapes pieces,sendfile,trickle]
+//                       [--thp on,off] [--count N] [--cp-size BYTES] [--only web,many,cp]
+//                       [--fetch PROGRAM,...]
+//        tavelloq_bench --serve   (the server alone: prints its port, serves until killed)
+// --fetch adds the routines of other builds of tavelloq_bench_fetch as sides of their
+// own (a build with one tuning piece taken out, say), measured in the same rounds.
 
-#include <fcntl.h>
+#include <iconv.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,21 +29,31 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench/body_server.h"
 #include "platform/codepage.h"
+#include "text/encoding.h"
 
 namespace tavelloq::bench {
 namespace {
 
 constexpr double MiB = 1024.0 * 1024.0;
+// Goals of the routines against the peers, for bodies from GoalFromBytes on.
+constexpr double GoalOverKeep = 1.2;
+constexpr double GoalOverCurl = 1.5;
+constexpr double GoalManyOverCurl = 1.5;
+constexpr double GoalPeakOverBodyMiB = 64;
+constexpr double GoalConversionOverIconv = 1.5;
+constexpr std::size_t GoalFromBytes = 1000 * 1000;
 
 struct Settings {
-    int rounds = 3;
-    std::vector<long> sizesMb = {1, 10};
+    int rounds = 5;
+    std::vector<std::string> sizes = {"100000", "1000000", "10000000", "100000000", "268435456"};
+    std::vector<std::string> shapes = {std::begin(ServerShapes), std::end(ServerShapes)};
+    std::vector<std::string> hugePages = {"on", "off"};
     long count = 1000;
-    std::vector<long> cpSizesMb = {10};
-    std::vector<long> pageSizesMb = {100};
-    std::vector<bool> hugePages = {true, false};
+    std::size_t cpSize = 1000 * 1000;
     std::set<std::string> only;
+    std::vector<std::string> fetchPrograms = {SiblingPath("tavelloq_bench_fetch")};
     bool Runs(const std::string& section) const { return only.empty() || only.count(section); }
 };
 
@@ -54,140 +68,375 @@ std::vector<std::string> SplitList(const std::string& text) {
     return items;
 }
 
-std::vector<long> Numbers(const std::string& text) {
-    std::vector<long> numbers;
-    for (const std::string& item : SplitList(text)) {
-        numbers.push_back(std::atol(item.c_str()));
-    }
-    return numbers;
-}
-
-bool ParseSettings(int argc, char** argv, Settings* settings) {
-    for (int i = 1; i < argc; ++i) {
+bool ParseSettings(int argc, char** argv, Settings* s) {
+    for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--full") {
-            settings->rounds = 5;
-            settings->sizesMb = {1, 10, 100, 1000};
-            settings->cpSizesMb = {10, 100};
-            settings->pageSizesMb = {100, 1000};
-        } else if (arg == "--rounds" && hasValue) {
-            settings->rounds = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--sizes" && hasValue) {
-            settings->sizesMb = Numbers(argv[++i]);
-        } else if (arg == "--count" && hasValue) {
-            settings->count = std::max(1L, std::atol(argv[++i]));
-        } else if (arg == "--cp-sizes" && hasValue) {
-            settings->cpSizesMb = Numbers(argv[++i]);
-        } else if (arg == "--page-sizes" && hasValue) {
-            settings->pageSizesMb = Numbers(argv[++i]);
-        } else if (arg == "--thp" && hasValue) {
-            settings->hugePages.clear();
-            for (const std::string& item : SplitList(argv[++i])) {
-                settings->hugePages.push_back(item == "on");
-            }
-        } else if (arg == "--only" && hasValue) {
-            for (const std::string& item : SplitList(argv[++i])) {
-                settings->only.insert(item);
-            }
+        const std::string value = argv[i + 1];
+        if (arg == "--rounds") {
+            s->rounds = std::max(1, std::atoi(value.c_str()));
+        } else if (arg == "--sizes") {
+            s->sizes = SplitList(value);
+        } else if (arg == "--shapes") {
+            s->shapes = SplitList(value);
+        } else if (arg == "--thp") {
+            s->hugePages = SplitList(value);
+        } else if (arg == "--count") {
+            s->count = std::max(1L, std::atol(value.c_str()));
+        } else if (arg == "--cp-size") {
+            s->cpSize = std::strtoull(value.c_str(), nullptr, 10);
+        } else if (arg == "--only") {
+            const std::vector<std::string> sections = SplitList(value);
+            s->only.insert(sections.begin(), sections.end());
+        } else if (arg == "--fetch") {
+            const std::vector<std::string> more = SplitList(value);
+            s->fetchPrograms.insert(s->fetchPrograms.end(), more.begin(), more.end());
         } else {
-            std::fprintf(stderr,
-                         "usage: tavelloq_bench [--full] [--rounds N] [--sizes MB,...] "
-                         "[--count N]\n"
-                         "       [--cp-sizes MB,...] [--page-sizes MB,...] [--thp on,off] "
-                         "[--only web,many,cp,page,gallery]\n");
             return false;
         }
     }
-    return true;
+    return argc % 2 == 1;
 }
 
-struct Stats {
-    double median = 0;
-    double min = 0;
-    double max = 0;
-};
-
-Stats StatsOf(std::vector<double> values) {
+double Median(std::vector<double> values) {
     if (values.empty()) {
-        return {};
+        return 0;
     }
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::string Seconds(const Stats& stats) {
-    char text[96];
-    if (stats.median < 1) {
-        std::snprintf(text, sizeof text, "%.1f ms (%.1f–%.1f)", stats.median * 1e3, stats.min * 1e3,
-                      stats.max * 1e3);
-    } else {
-        std::snprintf(text, sizeof text, "%.3f s (%.3f–%.3f)", stats.median, stats.min, stats.max);
-    }
-    return text;
-}
-
-std::string Ratio(double ours, double peer) {
-    char text[32];
-    std::snprintf(text, sizeof text, "**%.2f×**", peer > 0 ? ours / peer : 0);
-    return text;
-}
-
-// The median of the rounds' own ratios (each routine's run against the curl run of
-// the same round): the sides of one round run back to back, so a slow spell of the
-// machine weighs on both.
+// The median of the rounds' own ratios: the sides of one round run back to back, so
+// a slow spell of the shared machine weighs on both.
 double PairedRatio(const std::vector<double>& ours, const std::vector<double>& peer) {
-    std::vector<double> paired;
+    std::vector<double> ratios;
     for (std::size_t i = 0; i < std::min(ours.size(), peer.size()); ++i) {
         if (peer[i] > 0) {
-            paired.push_back(ours[i] / peer[i]);
+            ratios.push_back(ours[i] / peer[i]);
         }
     }
-    return StatsOf(paired).median;
+    return Median(ratios);
 }
 
-// The ratio of both medians, then in brackets the paired one.
-std::string Ratios(const std::vector<double>& ours, const std::vector<double>& peer) {
+std::string Milliseconds(const std::vector<double>& seconds) {
+    const auto [low, high] = std::minmax_element(seconds.begin(), seconds.end());
     char text[64];
-    std::snprintf(text, sizeof text, "%s (%.2f×)",
-                  Ratio(StatsOf(ours).median, StatsOf(peer).median).c_str(),
-                  PairedRatio(ours, peer));
+    std::snprintf(text, sizeof text, "%.1f (%.1f–%.1f)", Median(seconds) * 1e3,
+                  seconds.empty() ? 0 : *low * 1e3, seconds.empty() ? 0 : *high * 1e3);
     return text;
 }
 
-// Runs each of `sides` once per round, starting each round with the next one, so
-// that no side always follows the same one (a child's exit may still be freeing
-// its memory when the next starts).
-void RunRounds(int rounds, const std::vector<std::function<void()>>& sides) {
+// A ratio, in bold when it breaks its goal.
+std::string Ratio(double ratio, double goal) {
+    char text[32];
+    std::snprintf(text, sizeof text, ratio > goal ? "**%.2f×**" : "%.2f×", ratio);
+    return text;
+}
+
+// One measured side of a point: a program run once per round.
+struct Side {
+    std::string name;
+    std::vector<std::string> argv;
+    bool timedToExit = false;   // curl: the process ends with the body written
+    std::vector<double> total;  // fork to the body in hand (or to exit)
+    std::vector<double> alone;  // the transfer alone, as the side timed it
+    long maxRssKb = 0;
+    bool ok = true;
+};
+
+Side MakeSide(std::string name, std::vector<std::string> argv, bool timedToExit = false) {
+    Side side;
+    side.name = std::move(name);
+    side.argv = std::move(argv);
+    side.timedToExit = timedToExit;
+    return side;
+}
+
+// Runs every side once per round, each round starting with the next side, so that no
+// side always follows the same one (a child's exit may still be freeing its memory).
+void RunRounds(int rounds, std::vector<Side>& sides, const ChildOptions& options) {
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t i = 0; i < sides.size(); ++i) {
-            sides[(static_cast<std::size_t>(round) + i) % sides.size()]();
+            Side& side = sides[(static_cast<std::size_t>(round) + i) % sides.size()];
+            const ChildRun run = RunChild(side.argv, options);
+            side.ok = side.ok && run.ok;
+            side.total.push_back(side.timedToExit ? run.exitSeconds : run.reportSeconds);
+            // One line per transfer; their sum is the side's transfer time.
+            double alone = 0;
+            std::stringstream lines(run.report);
+            for (double seconds = 0; lines >> seconds;) {
+                alone += seconds;
+            }
+            side.alone.push_back(alone);
+            side.maxRssKb = std::max(side.maxRssKb, run.maxRssKb);
         }
     }
 }
 
-double FirstNumber(const std::string& report) {
-    return std::strtod(report.c_str(), nullptr);
+// The routines' sides: each routine of each fetch program.
+std::vector<Side> RoutineSides(const Settings& settings, const char* mode, const std::string& url,
+                               const std::string& number) {
+    std::vector<Side> sides;
+    for (std::size_t p = 0; p < settings.fetchPrograms.size(); ++p) {
+        const std::string& program = settings.fetchPrograms[p];
+        const std::string label = p == 0 ? "" : program.substr(program.rfind('/') + 1) + ": ";
+        for (const char* routine : {"winhttp", "wininet"}) {
+            const bool winHttp = routine == std::string("winhttp");
+            sides.push_back(MakeSide(label + (winHttp ? "FetchViaWinHttp" : "FetchViaWinInet"),
+                                     {program, mode, routine, url, number}));
+        }
+    }
+    return sides;
 }
 
-// One measured side: its runs over the rounds.
-struct Side {
-    std::vector<double> seconds;       // fork to result in hand
-    std::vector<double> innerSeconds;  // as the child itself measured it
-    long maxRssKb = 0;
-    bool ok = true;
-    std::string report;  // the last report line
+bool AllOk = true;
 
-    void Add(const ChildRun& run, bool toExit = false) {
-        ok = ok && run.ok;
-        seconds.push_back(toExit ? run.exitSeconds : run.reportSeconds);
-        innerSeconds.push_back(FirstNumber(run.report));
-        maxRssKb = std::max(maxRssKb, run.maxRssKb);
-        report = run.report;
+void CheckSides(const std::vector<Side>& sides) {
+    for (const Side& side : sides) {
+        if (!side.ok) {
+            AllOk = false;
+            std::printf("\n**%s failed or delivered a damaged body**\n", side.name.c_str());
+        }
     }
+}
+
+// The worst of each goal's ratio over all points, per routine side.
+struct Worst {
+    double overKeep = 0, overCurl = 0, aloneOverKeep = 0, aloneOverCurl = 0, peakMiB = 0;
 };
+
+void PrintWorst(const std::vector<std::string>& names, const std::vector<Worst>& worst) {
+    std::printf(
+        "\nThe worst point of each routine from %zu bytes on (goals: ≤ %.1f× keep, ≤ %.1f× "
+        "curl, peak ≤ body + %.0f MiB):\n\n"
+        "| routine | ÷ keep | ÷ curl | alone ÷ keep | alone ÷ curl | peak − body MiB |\n"
+        "|---|---|---|---|---|---|\n",
+        GoalFromBytes, GoalOverKeep, GoalOverCurl, GoalPeakOverBodyMiB);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const Worst& w = worst[i];
+        std::printf("| %s | %s | %s | %s | %s | %.1f |\n", names[i].c_str(),
+                    Ratio(w.overKeep, GoalOverKeep).c_str(),
+                    Ratio(w.overCurl, GoalOverCurl).c_str(),
+                    Ratio(w.aloneOverKeep, GoalOverKeep).c_str(),
+                    Ratio(w.aloneOverCurl, GoalOverCurl).c_str(), w.peakMiB);
+        AllOk = AllOk && w.peakMiB <= GoalPeakOverBodyMiB;
+    }
+}
+
+// ---- one body per process ------------------------------------------------------------------
+
+void RunWeb(const Settings& settings, const BodyServer& server) {
+    std::vector<Side> header = RoutineSides(settings, "fetch", "", "");
+    std::printf(
+        "\n### One body per process\n\n"
+        "Each side a fresh process per round (%d rounds, the sides taking turns at going "
+        "first). Time: fork+exec to the body in hand (curl: to its exit), median (min–max) in "
+        "ms. For each routine: its time; its paired ratios (the median of the rounds' own "
+        "ratios) to the keep-in-memory peer and to curl, whole process; the same of the "
+        "transfer alone, as each side timed itself (curl: `time_total`); its peak resident "
+        "set over the body (MiB). Bold: a goal broken (from %zu bytes on).\n\n"
+        "| server | framing | THP | body | curl | keep (peak − body) |",
+        settings.rounds, GoalFromBytes);
+    for (const Side& side : header) {
+        std::printf(" %s: ms · ÷ keep, ÷ curl · alone · peak |", side.name.c_str());
+    }
+    std::printf("\n|---|---|---|---|---|---|");
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        std::printf("---|");
+    }
+    std::printf("\n");
+    std::vector<Worst> worst(header.size());
+    for (const std::string& hugePages : settings.hugePages) {
+        for (const std::string& shape : settings.shapes) {
+            for (const char* framing : {"length", "chunked"}) {
+                for (const std::string& sizeText : settings.sizes) {
+                    const std::size_t size = std::strtoull(sizeText.c_str(), nullptr, 10);
+                    const std::string url = server.Url(shape, framing, size);
+                    std::vector<Side> sides = {
+                        MakeSide("curl",
+                                 {"curl", "-s", "-o", "/dev/null", "-w", "%{time_total}\n", url},
+                                 true),
+                        MakeSide("keep", {SiblingPath("tavelloq_bench_curl_keep"), "fetch", url,
+                                          sizeText})};
+                    for (Side& side : RoutineSides(settings, "fetch", url, sizeText)) {
+                        sides.push_back(std::move(side));
+                    }
+                    RunRounds(settings.rounds, sides, {.hugePagesOff = hugePages == "off"});
+                    const Side& curl = sides[0];
+                    const Side& keep = sides[1];
+                    const auto overBody = [size](long kb) { return (kb * 1024.0 - size) / MiB; };
+                    std::printf("| %s | %s | %s | %zu | %s | %s (%.1f) |", shape.c_str(), framing,
+                                hugePages.c_str(), size, Milliseconds(curl.total).c_str(),
+                                Milliseconds(keep.total).c_str(), overBody(keep.maxRssKb));
+                    const bool judged = size >= GoalFromBytes;
+                    for (std::size_t i = 2; i < sides.size(); ++i) {
+                        const Side& side = sides[i];
+                        const double ratios[] = {PairedRatio(side.total, keep.total),
+                                                 PairedRatio(side.total, curl.total),
+                                                 PairedRatio(side.alone, keep.alone),
+                                                 PairedRatio(side.alone, curl.alone)};
+                        const double peak = overBody(side.maxRssKb);
+                        std::printf(" %.1f · %s, %s · %s, %s · %.1f |", Median(side.total) * 1e3,
+                                    Ratio(ratios[0], judged ? GoalOverKeep : 1e9).c_str(),
+                                    Ratio(ratios[1], judged ? GoalOverCurl : 1e9).c_str(),
+                                    Ratio(ratios[2], judged ? GoalOverKeep : 1e9).c_str(),
+                                    Ratio(ratios[3], judged ? GoalOverCurl : 1e9).c_str(), peak);
+                        Worst& w = worst[i - 2];
+                        w.peakMiB = std::max(w.peakMiB, peak);
+                        if (judged) {
+                            w.overKeep = std::max(w.overKeep, ratios[0]);
+                            w.overCurl = std::max(w.overCurl, ratios[1]);
+                            w.aloneOverKeep = std::max(w.aloneOverKeep, ratios[2]);
+                            w.aloneOverCurl = std::max(w.aloneOverCurl, ratios[3]);
+                        }
+                    }
+                    std::printf("\n");
+                    std::fflush(stdout);
+                    CheckSides(sides);
+                }
+            }
+        }
+    }
+    std::vector<std::string> names;
+    for (const Side& side : header) {
+        names.push_back(side.name);
+    }
+    PrintWorst(names, worst);
+}
+
+// ---- many small requests ---------------------------------------------------------------------
+
+void RunMany(const Settings& settings, const BodyServer& server) {
+    std::printf(
+        "\n### %ld requests of %zu bytes, one connection each\n\n"
+        "One process per side and round, making the requests one after the other (curl: "
+        "given all addresses in a config file); the server closes each connection. Time: "
+        "fork+exec to exit, median (min–max) in ms, %d rounds; ratios paired, whole process "
+        "(alone: the sum of the transfers as each side timed them). Goal: ≤ %.1f× curl.\n\n"
+        "| server | curl | keep | routine | time | ÷ keep | ÷ curl | alone ÷ keep | alone ÷ "
+        "curl |\n|---|---|---|---|---|---|---|---|---|\n",
+        settings.count, ManyBodyBytes, settings.rounds, GoalManyOverCurl);
+    for (const std::string& shape : settings.shapes) {
+        const std::string url = server.Url(shape, "length", ManyBodyBytes);
+        const std::string config = "/tmp/tavelloq-bench-" + std::to_string(getpid()) + ".curlrc";
+        {
+            std::ofstream file(config);
+            for (long i = 0; i < settings.count; ++i) {
+                file << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
+            }
+        }
+        const std::string count = std::to_string(settings.count);
+        std::vector<Side> sides = {
+            MakeSide("curl", {"curl", "-s", "-K", config, "-w", "%{time_total}\n"}, true),
+            MakeSide("keep", {SiblingPath("tavelloq_bench_curl_keep"), "many", url, count}, true)};
+        for (Side& side : RoutineSides(settings, "many", url, count)) {
+            side.timedToExit = true;
+            sides.push_back(std::move(side));
+        }
+        RunRounds(settings.rounds, sides, {});
+        std::remove(config.c_str());
+        for (std::size_t i = 2; i < sides.size(); ++i) {
+            const Side& side = sides[i];
+            std::printf("| %s | %s | %s | %s | %s | %.2f× | %s | %.2f× | %.2f× |\n", shape.c_str(),
+                        Milliseconds(sides[0].total).c_str(), Milliseconds(sides[1].total).c_str(),
+                        side.name.c_str(), Milliseconds(side.total).c_str(),
+                        PairedRatio(side.total, sides[1].total),
+                        Ratio(PairedRatio(side.total, sides[0].total), GoalManyOverCurl).c_str(),
+                        PairedRatio(side.alone, sides[1].alone),
+                        PairedRatio(side.alone, sides[0].alone));
+        }
+        std::fflush(stdout);
+        CheckSides(sides);
+    }
+}
+
+// ---- code-page conversions against iconv ---------------------------------------------------
+
+std::string AsBytes(const std::u16string& units) {
+    return std::string(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+}
+
+// `input` through iconv(3) into a fresh buffer; empty when iconv refuses.
+std::string Iconv(const char* from, const char* to, const std::string& input) {
+    const iconv_t converter = iconv_open(to, from);
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return {};
+    }
+    const std::size_t room = input.size() * 2 + 16;
+    char* const output = static_cast<char*>(std::malloc(room));
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char* out = output;
+    std::size_t outLeft = room;
+    const bool converted = iconv(converter, &in, &inLeft, &out, &outLeft) != std::size_t(-1);
+    std::string result =
+        converted ? std::string(output, static_cast<std::size_t>(out - output)) : std::string();
+    std::free(output);
+    iconv_close(converter);
+    return result;
+}
+
+void RunCodePages(const Settings& settings) {
+    const std::string gbk = MixedGbkText(settings.cpSize);
+    const std::string utf8 = platform::GbkToUtf8(gbk);
+    const std::string utf16 = AsBytes(platform::GbkToUtf16(gbk));
+    struct Point {
+        const char* name;
+        const char* from;
+        const char* to;
+        const std::string& input;
+        std::function<std::string(const std::string&)> convert;
+    };
+    const auto withoutNulUnit = [](Bytes wide) { return wide.substr(0, wide.size() - 2); };
+    const Point points[] = {
+        {"Utf8ToAnsi", "UTF-8", "CP936", utf8,
+         [](const std::string& in) { return Utf8ToAnsi(in); }},
+        {"CodePageToUtf16/936", "CP936", "UTF-16LE", gbk,
+         [&](const std::string& in) { return withoutNulUnit(CodePageToUtf16(in, CodePageGbk)); }},
+        {"Utf16ToCodePage/936", "UTF-16LE", "CP936", utf16,
+         [](const std::string& in) { return Utf16ToCodePage(in, CodePageGbk); }},
+        {"CodePageToUtf16/65001", "UTF-8", "UTF-16LE", utf8,
+         [&](const std::string& in) { return withoutNulUnit(CodePageToUtf16(in, CodePageUtf8)); }},
+        {"Utf16ToCodePage/65001", "UTF-16LE", "UTF-8", utf16,
+         [](const std::string& in) { return Utf16ToCodePage(in, CodePageUtf8); }},
+        {"GbkToUtf8", "CP936", "UTF-8", gbk,
+         [](const std::string& in) { return platform::GbkToUtf8(in); }},
+    };
+    std::printf(
+        "\n### Code-page conversions against iconv(3) (glibc, `CP936`)\n\n"
+        "Mixed Chinese and ASCII text of %zu UTF-8 bytes, in memory; each side converts it "
+        "into a fresh buffer, in turn, in this process, %d rounds of each. Time: median "
+        "(min–max) in ms; ratio: paired. Same: both outputs byte for byte equal. Goal: ≤ "
+        "%.1f×.\n\n| conversion | iconv peer | program | iconv | ratio | same |\n"
+        "|---|---|---|---|---|---|\n",
+        settings.cpSize, settings.rounds * 5, GoalConversionOverIconv);
+    using Clock = std::chrono::steady_clock;
+    for (const Point& point : points) {
+        std::vector<double> program;
+        std::vector<double> iconv;
+        std::string programOut;
+        std::string iconvOut;
+        for (int round = 0; round < settings.rounds * 5; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool programTurn = (round + turn) % 2 == 0;
+                const auto started = Clock::now();
+                std::string out = programTurn ? point.convert(point.input)
+                                              : Iconv(point.from, point.to, point.input);
+                const double seconds =
+                    std::chrono::duration<double>(Clock::now() - started).count();
+                (programTurn ? program : iconv).push_back(seconds);
+                (programTurn ? programOut : iconvOut) = std::move(out);
+            }
+        }
+        const bool same = programOut == iconvOut;
+        AllOk = AllOk && same;
+        std::printf("| %s | %s → %s | %s | %s | %s | %s |\n", point.name, point.from, point.to,
+                    Milliseconds(program).c_str(), Milliseconds(iconv).c_str(),
+                    Ratio(PairedRatio(program, iconv), GoalConversionOverIconv).c_str(),
+                    same ? "yes" : "**no**");
+        std::fflush(stdout);
+    }
+}
 
 std::string SystemHugePages() {
     std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
@@ -196,384 +445,34 @@ std::string SystemHugePages() {
     return line.empty() ? "unknown" : line;
 }
 
-bool AllOk = true;
-
-void Check(const Side& side, const char* what) {
-    if (!side.ok) {
-        AllOk = false;
-        std::printf("\n**%s failed or delivered damaged output**\n", what);
-    }
-}
-
-// ---- request routines against curl ---------------------------------------------------------
-
-void RunWeb(const Settings& settings, const BodyServer& server, long idleKb) {
-    std::printf(
-        "\n### Request routines against `curl -s -o /dev/null`\n\n"
-        "Time: fork+exec to the body in hand (routines) or to curl's exit; median "
-        "(min–max) of %d rounds, the three sides taking turns, each round starting with the "
-        "next. Ratio: routine / curl, of the medians, and in brackets the median of each "
-        "round's own ratio. Transfer alone: the median of the rounds' ratios of the times each "
-        "side measured itself, from the request (for the routines: the call, curl's set-up "
-        "included) to the body (curl's `time_total`), without the process's start. Peak: "
-        "ru_maxrss of the child, for "
-        "the routines minus the body (an idle child of the routines' side: %.1f MiB). The "
-        "routines' side is tavelloq_bench_fetch, which links what the routines need, not the "
-        "conversions' ICU.\n\n",
-        settings.rounds, idleKb / 1024.0);
-    // What each side pays before any request: loading its libraries and curl's set-up.
-    Side curlIdle;
-    Side routinesIdle;
-    for (int round = 0; round < std::max(settings.rounds, 9); ++round) {
-        curlIdle.Add(RunChild({"curl", "-s", "-o", "/dev/null", "file:///dev/null"}), true);
-        routinesIdle.Add(RunChild({FetchProgramPath(), "idle"}), true);
-    }
-    std::printf(
-        "Start-up of an idle process, fork+exec to exit, median (min–max): curl (`curl -s -o "
-        "/dev/null file:///dev/null`) %s, the routines' side %s.\n\n",
-        Seconds(StatsOf(curlIdle.seconds)).c_str(), Seconds(StatsOf(routinesIdle.seconds)).c_str());
-    std::printf(
-        "| body | framing | THP | curl | FetchViaWinHttp | ratio (paired) | FetchViaWinInet | "
-        "ratio (paired) | transfer alone: WinHttp, WinInet | "
-        "peak MiB: curl, WinHttp − body, WinInet − body "
-        "|\n|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const bool hugePages : settings.hugePages) {
-        for (const long megabytes : settings.sizesMb) {
-            const std::size_t size = static_cast<std::size_t>(megabytes) * 1000 * 1000;
-            for (const char* framing : {"length", "chunked"}) {
-                std::string path = "/";  // appended piece by piece: GCC 12 at -O3 warns
-                path += framing;         // falsely (-Wrestrict) about "/" + std::string
-                path += '/';
-                path += std::to_string(size);
-                const std::string url = server.Url(path);
-                Side curl;
-                Side winHttp;
-                Side winInet;
-                const ChildOptions options{.hugePagesOff = !hugePages};
-                RunRounds(settings.rounds,
-                          {[&] {
-                               curl.Add(RunChild(
-                                   {"curl", "-s", "-o", "/dev/null", "-w", "%{time_total}\n", url},
-                                   options));
-                           },
-                           [&] {
-                               winHttp.Add(RunChild({FetchProgramPath(), "fetch", "winhttp", url,
-                                                     std::to_string(size)},
-                                                    options));
-                           },
-                           [&] {
-                               winInet.Add(RunChild({FetchProgramPath(), "fetch", "wininet", url,
-                                                     std::to_string(size)},
-                                                    options));
-                           }});
-                const Stats curlTime = StatsOf(curl.seconds);
-                const Stats winHttpTime = StatsOf(winHttp.seconds);
-                const Stats winInetTime = StatsOf(winInet.seconds);
-                const auto overBody = [size](long kb) { return (kb * 1024.0 - size) / MiB; };
-                std::printf(
-                    "| %ld MB | %s | %s | %s | %s | %s | %s | %s | %.2f×, %.2f× | %.1f, %.1f, %.1f "
-                    "|\n",
-                    megabytes, framing == std::string("length") ? "Content-Length" : "chunked",
-                    hugePages ? "on" : "off", Seconds(curlTime).c_str(),
-                    Seconds(winHttpTime).c_str(), Ratios(winHttp.seconds, curl.seconds).c_str(),
-                    Seconds(winInetTime).c_str(), Ratios(winInet.seconds, curl.seconds).c_str(),
-                    PairedRatio(winHttp.innerSeconds, curl.innerSeconds),
-                    PairedRatio(winInet.innerSeconds, curl.innerSeconds), curl.maxRssKb / 1024.0,
-                    overBody(winHttp.maxRssKb), overBody(winInet.maxRssKb));
-                std::fflush(stdout);
-                Check(curl, "curl");
-                Check(winHttp, "FetchViaWinHttp");
-                Check(winInet, "FetchViaWinInet");
-            }
-        }
-    }
-}
-
-// ---- many small requests against curl ------------------------------------------------------
-
-void RunMany(const Settings& settings, const BodyServer& server, const std::string& folder) {
-    // curl gets every address in one config file and, through "Connection: close", a
-    // fresh connection per request, as the routines make one per call.
-    const std::string config = folder + "/small-urls.curlrc";
-    {
-        std::ofstream file(config);
-        for (long i = 0; i < settings.count; ++i) {
-            file << "url = \"" << server.Url("/small/" + std::to_string(i)) << "\"\n"
-                 << "output = \"/dev/null\"\n";
-        }
-    }
-    Side curl;
-    Side winHttp;
-    Side winInet;
-    const std::string base = server.Url("");
-    RunRounds(settings.rounds, {[&] {
-                                    curl.Add(
-                                        RunChild({"curl", "-s", "-K", config, "-H",
-                                                  "Connection: close", "-w", "%{num_connects}\n"}),
-                                        true);
-                                },
-                                [&] {
-                                    winHttp.Add(RunChild({FetchProgramPath(), "many", "winhttp",
-                                                          base, std::to_string(settings.count)}),
-                                                true);
-                                },
-                                [&] {
-                                    winInet.Add(RunChild({FetchProgramPath(), "many", "wininet",
-                                                          base, std::to_string(settings.count)}),
-                                                true);
-                                }});
-    // curl's -w line per transfer tells how many connections it opened for it.
-    long curlConnections = 0;
-    std::stringstream lines(curl.report);
-    for (long connects = 0; lines >> connects;) {
-        curlConnections += connects;
-    }
-    const Stats curlTime = StatsOf(curl.seconds);
-    const Stats winHttpTime = StatsOf(winHttp.seconds);
-    const Stats winInetTime = StatsOf(winInet.seconds);
-    std::printf(
-        "\n### %ld requests of %zu bytes, one connection each\n\n"
-        "curl: one process given all addresses (`curl -s -K list -H \"Connection: close\"`); "
-        "each routine: one process calling it %ld times. Time: fork+exec to exit, median "
-        "(min–max) of %d rounds, taking turns as above; curl opened %ld connections.\n\n"
-        "| curl | FetchViaWinHttp | ratio (paired) | FetchViaWinInet | ratio (paired) |\n"
-        "|---|---|---|---|---|\n"
-        "| %s | %s | %s | %s | %s |\n",
-        settings.count, SmallBodyBytes, settings.count, settings.rounds, curlConnections,
-        Seconds(curlTime).c_str(), Seconds(winHttpTime).c_str(),
-        Ratios(winHttp.seconds, curl.seconds).c_str(), Seconds(winInetTime).c_str(),
-        Ratios(winInet.seconds, curl.seconds).c_str());
-    std::fflush(stdout);
-    Check(curl, "curl");
-    Check(winHttp, "FetchViaWinHttp");
-    Check(winInet, "FetchViaWinInet");
-}
-
-// ---- code-page conversion against iconv ----------------------------------------------------
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
-}
-
-std::string AsBytes(const std::u16string& units) {
-    return std::string(reinterpret_cast<const char*>(units.data()), units.size() * 2);
-}
-
-struct TextFiles {
-    std::string utf8;
-    std::string gbk;
-    std::string utf16;
-};
-
-TextFiles MakeTextFiles(const std::string& folder, long megabytes) {
-    const std::string stem = folder + "/mixed-" + std::to_string(megabytes);
-    TextFiles files{stem + ".utf8", stem + ".gbk", stem + ".utf16le"};
-    const std::string gbk = MixedGbkText(static_cast<std::size_t>(megabytes) * 1000 * 1000);
-    WriteFile(files.gbk, gbk);
-    WriteFile(files.utf8, platform::GbkToUtf8(gbk));
-    WriteFile(files.utf16, AsBytes(platform::GbkToUtf16(gbk)));
-    return files;
-}
-
-void RunCodePages(const Settings& settings, const std::string& folder) {
-    // glibc's CP936 (the same table as its GBK) gives Windows' character for every byte
-    // pair of code page 936 it knows, the euro sign at 80 included, and lacks only the
-    // user-defined areas; GB18030 has those but differs at 106 other pairs.
-    std::printf(
-        "\n### Code-page conversion against iconv(3) (glibc, `CP936`)\n\n"
-        "Mixed Chinese and ASCII text. Time: the conversion as each child measured it "
-        "(input already in memory, output in a fresh buffer); median (min–max) of %d "
-        "rounds; process: fork+exec to result, median. Same: both outputs byte for "
-        "byte equal.\n\n"
-        "| size | conversion | iconv peer | program | iconv | ratio | process ratio | same |\n"
-        "|---|---|---|---|---|---|---|---|\n",
-        settings.rounds);
-    struct Point {
-        const char* name;
-        const char* from;
-        const char* to;
-        std::string TextFiles::*input;
-    };
-    const Point points[] = {
-        {"Utf8ToAnsi", "UTF-8", "CP936", &TextFiles::utf8},
-        {"Utf8ToGbk", "UTF-8", "CP936", &TextFiles::utf8},
-        {"GbkToUtf8", "CP936", "UTF-8", &TextFiles::gbk},
-        {"CodePageToUtf16/65001", "UTF-8", "UTF-16LE", &TextFiles::utf8},
-        {"CodePageToUtf16/936", "CP936", "UTF-16LE", &TextFiles::gbk},
-        {"GbkToUtf16", "CP936", "UTF-16LE", &TextFiles::gbk},
-        {"Utf16ToCodePage/936", "UTF-16LE", "CP936", &TextFiles::utf16},
-        {"Utf16ToGbk", "UTF-16LE", "CP936", &TextFiles::utf16},
-        {"Utf16ToCodePage/65001", "UTF-16LE", "UTF-8", &TextFiles::utf16},
-    };
-    for (const long megabytes : settings.cpSizesMb) {
-        const TextFiles files = MakeTextFiles(folder, megabytes);
-        for (const Point& point : points) {
-            Side program;
-            Side iconv;
-            const std::string& input = files.*point.input;
-            for (int round = 0; round < settings.rounds; ++round) {
-                program.Add(RunChild({SelfPath(), "--child", "convert", point.name, input}));
-                iconv.Add(RunChild({SelfPath(), "--child", "iconv", point.from, point.to, input}));
-            }
-            const auto outputOf = [](const std::string& report) {
-                return report.substr(report.find(' ') + 1);
-            };
-            const Stats programTime = StatsOf(program.innerSeconds);
-            const Stats iconvTime = StatsOf(iconv.innerSeconds);
-            const bool same = outputOf(program.report) == outputOf(iconv.report);
-            std::printf("| %ld MB | %s | %s → %s | %s | %s | %s | %.2f× | %s |\n", megabytes,
-                        point.name, point.from, point.to, Seconds(programTime).c_str(),
-                        Seconds(iconvTime).c_str(),
-                        Ratio(programTime.median, iconvTime.median).c_str(),
-                        StatsOf(program.seconds).median / StatsOf(iconv.seconds).median,
-                        same ? "yes" : "**no**");
-            std::fflush(stdout);
-            Check(program, point.name);
-            Check(iconv, "iconv");
-            AllOk = AllOk && same;
-        }
-        unlink(files.utf8.c_str());
-        unlink(files.gbk.c_str());
-        unlink(files.utf16.c_str());
-    }
-}
-
-// ---- peak memory of the page path ----------------------------------------------------------
-
-void RunPages(const Settings& settings, const std::string& folder, long idleKb) {
-    std::printf(
-        "\n### Peak memory of a page converted with Utf8ToAnsi\n\n"
-        "The child reads the UTF-8 page into memory and converts it. Peak: ru_maxrss minus "
-        "an idle child of this program, over the page's size; time: the conversion, median "
-        "(min–max) of %d rounds.\n\n| page | peak MiB | peak / page | time |\n|---|---|---|---|\n",
-        settings.rounds);
-    const std::string block = platform::GbkToUtf8(MixedGbkText(std::size_t{10} << 20));
-    for (const long megabytes : settings.pageSizesMb) {
-        const std::size_t size = static_cast<std::size_t>(megabytes) * 1000 * 1000;
-        const std::string path = folder + "/page-" + std::to_string(megabytes) + ".html";
-        {
-            std::ofstream file(path, std::ios::binary);
-            for (std::size_t written = 0; written < size;) {
-                // Whole blocks end on a character boundary; the last one is cut at ASCII.
-                std::size_t count = std::min(block.size(), size - written);
-                while (count < block.size() && count > 0 &&
-                       static_cast<unsigned char>(block[count]) >= 0x80) {
-                    --count;
-                }
-                if (count == 0) {
-                    break;
-                }
-                file.write(block.data(), static_cast<std::streamsize>(count));
-                written += count;
-            }
-        }
-        Side page;
-        for (int round = 0; round < settings.rounds; ++round) {
-            page.Add(RunChild({SelfPath(), "--child", "page", path}));
-        }
-        const double peak = (page.maxRssKb - idleKb) * 1024.0;
-        std::printf("| %ld MB | %.1f | **%.2f** | %s |\n", megabytes, peak / MiB,
-                    peak / static_cast<double>(size), Seconds(StatsOf(page.innerSeconds)).c_str());
-        std::fflush(stdout);
-        Check(page, "Utf8ToAnsi");
-        unlink(path.c_str());
-    }
-}
-
-// ---- peak memory of the gallery page path --------------------------------------------------
-
-// A gallery page of about `size` UTF-8 bytes: title, image count, a body of mixed text, the
-// image tag at the end (so that cutting its address reads the whole page).
-void WriteGalleryPage(const std::string& path, std::size_t size) {
-    const std::string block = platform::GbkToUtf8(MixedGbkText(std::size_t{10} << 20));
-    std::ofstream file(path, std::ios::binary);
-    file << "<html><head><title>测试图集 第1页</title></head><body><h1>测试图集</h1>"
-            "<p>图片数量： 36张</p><div>";
-    for (std::size_t written = 0; written < size;) {
-        std::size_t count = std::min(block.size(), size - written);
-        while (count < block.size() && count > 0 &&
-               static_cast<unsigned char>(block[count]) >= 0x80) {
-            --count;  // end on a character boundary
-        }
-        if (count == 0) {
-            break;
-        }
-        file.write(block.data(), static_cast<std::streamsize>(count));
-        written += count;
-    }
-    file << "</div><img src=\"http://img.example/a/3186/1.jpg\" alt=\"测试图集\"></body></html>";
-}
-
-void RunGallery(const Settings& settings, const std::string& folder, long idleKb) {
-    std::printf(
-        "\n### Peak memory of the gallery page path\n\n"
-        "The child runs the program's page path with the page ceiling lifted: FetchViaWinHttp "
-        "from a loopback server, the conversion of FetchGalleryPage (Utf8PageToAnsi), then "
-        "title, count and image address cut out. Peak: ru_maxrss minus an idle child of this "
-        "program, over the page's size; time: fork+exec to the cut values, median (min–max) "
-        "of %d rounds.\n\n| page | framing | peak MiB | peak / page | time |\n"
-        "|---|---|---|---|---|\n",
-        settings.rounds);
-    BodyServer server = StartBodyServer();
-    if (server.port <= 0) {
-        std::fprintf(stderr, "the body server did not start\n");
-        AllOk = false;
-        return;
-    }
-    for (const long megabytes : settings.pageSizesMb) {
-        const std::size_t size = static_cast<std::size_t>(megabytes) * 1000 * 1000;
-        const std::string path = folder + "/gallery-" + std::to_string(megabytes) + ".html";
-        WriteGalleryPage(path, size);
-        for (const char* framing : {"file", "file-chunked"}) {
-            // Appended piece by piece: GCC 12 at -O3 takes "/" + std::string() for an
-            // overlapping copy (a false -Wrestrict).
-            std::string route = "/";
-            route += framing;
-            route += path;
-            const std::string url = server.Url(route);
-            Side gallery;
-            for (int round = 0; round < settings.rounds; ++round) {
-                gallery.Add(RunChild(
-                    {SelfPath(), "--child", "gallery", url, "测试图集", "36", "a/3186/1.jpg"}));
-            }
-            const double peak = (gallery.maxRssKb - idleKb) * 1024.0;
-            std::printf("| %ld MB | %s | %.1f | **%.2f** | %s |\n", megabytes,
-                        std::string(framing) == "file" ? "Content-Length" : "chunked", peak / MiB,
-                        peak / static_cast<double>(size),
-                        Seconds(StatsOf(gallery.seconds)).c_str());
-            std::fflush(stdout);
-            Check(gallery, "the gallery page path");
-        }
-        unlink(path.c_str());
-    }
-    server.Stop();
-}
-
 }  // namespace
 }  // namespace tavelloq::bench
 
 int main(int argc, char** argv) {
     using namespace tavelloq::bench;
-    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
-        return RunChildMode(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--serve") == 0) {
+        // The server alone, for measuring by hand: its port, then it serves until killed.
+        BodyServer server = StartBodyServer();
+        std::printf("%d\n", server.port);
+        std::fflush(stdout);
+        if (server.pid > 0) {
+            waitpid(server.pid, nullptr, 0);
+        }
+        return server.port > 0 ? 0 : 2;
     }
     Settings settings;
     if (!ParseSettings(argc, argv, &settings)) {
+        std::fprintf(stderr,
+                     "usage: tavelloq_bench [--rounds N] [--sizes BYTES,...] [--shapes "
+                     "pieces,sendfile,trickle]\n"
+                     "                      [--thp on,off] [--count N] [--cp-size BYTES] "
+                     "[--only web,many,cp]\n"
+                     "                      [--fetch PROGRAM,...]\n");
         return 2;
     }
-    char folderTemplate[] = "/tmp/tavelloq-bench-XXXXXX";
-    const char* folder = mkdtemp(folderTemplate);
-    if (folder == nullptr) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    const ChildRun idle = RunChild({SelfPath(), "--child", "idle"});
-    std::printf("## tavelloq_bench\n\nTransparent huge pages of the system: %s. %d rounds.\n",
-                SystemHugePages().c_str(), settings.rounds);
+    std::printf("## tavelloq_bench\n\nTransparent huge pages of the system: %s.\n",
+                SystemHugePages().c_str());
     std::fflush(stdout);
-
     if (settings.Runs("web") || settings.Runs("many")) {
         BodyServer server = StartBodyServer();
         if (server.port <= 0) {
@@ -581,26 +480,18 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (settings.Runs("web")) {
-            RunWeb(settings, server, RunChild({FetchProgramPath(), "idle"}).maxRssKb);
+            RunWeb(settings, server);
         }
         if (settings.Runs("many")) {
-            RunMany(settings, server, folder);
+            RunMany(settings, server);
         }
         server.Stop();
     }
     if (settings.Runs("cp")) {
-        RunCodePages(settings, folder);
+        RunCodePages(settings);
     }
-    if (settings.Runs("page")) {
-        RunPages(settings, folder, idle.maxRssKb);
-    }
-    if (settings.Runs("gallery")) {
-        RunGallery(settings, folder, idle.maxRssKb);
-    }
-    unlink((std::string(folder) + "/small-urls.curlrc").c_str());
-    rmdir(folder);
     if (!AllOk) {
-        std::printf("\nsome side failed or delivered damaged output\n");
+        std::printf("\nsome side failed, delivered damaged output or broke the memory goal\n");
         return 1;
     }
     return 0;

@@ -13,15 +13,11 @@ namespace tavelloq::bench {
 
 using Clock = std::chrono::steady_clock;
 
-std::string SelfPath() {
+std::string SiblingPath(const std::string& name) {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
-
-std::string FetchProgramPath() {
-    const std::string self = SelfPath();
-    return self.substr(0, self.rfind('/') + 1) + "tavelloq_bench_fetch";
+    const std::string self(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+    return self.substr(0, self.rfind('/') + 1) + name;
 }
 
 ChildRun RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {

@@ -4,10 +4,9 @@
 // start-up that a request never uses).
 //
 // usage: tavelloq_bench_fetch fetch ROUTINE URL SIZE
-//        tavelloq_bench_fetch many ROUTINE BASEURL COUNT
-//        tavelloq_bench_fetch idle
-// Prints one report line (seconds) as soon as the result is in hand, then checks the
-// result and exits 0 only when it is intact.
+//        tavelloq_bench_fetch many ROUTINE URL COUNT
+// Prints one report line (the seconds of the transfer alone) as soon as the result is
+// in hand, then checks the result and exits 0 only when it is intact.
 
 #include <chrono>
 #include <cstdio>
@@ -63,16 +62,15 @@ int FetchOne(char** args) {
     return 0;
 }
 
-// many ROUTINE BASEURL COUNT: COUNT requests of BASEURL/small/I, one after the other.
+// many ROUTINE URL COUNT: COUNT requests of URL (a body of ManyBodyBytes), one after the other.
 int FetchMany(char** args) {
     const std::string routine = args[0];
-    const std::string base = args[1];
     const long count = std::atol(args[2]);
     const auto started = Clock::now();
     bool intact = true;
     for (long i = 0; i < count; ++i) {
-        const Bytes body = Fetch(routine, base + "/small/" + std::to_string(i));
-        intact = intact && body.size() == SmallBodyBytes && test_support::MatchesPattern(body);
+        const Bytes body = Fetch(routine, args[1]);
+        intact = intact && body.size() == ManyBodyBytes && test_support::MatchesPattern(body);
     }
     Report(SecondsSince(started));
     return intact ? 0 : 1;
@@ -83,10 +81,6 @@ int FetchMany(char** args) {
 
 int main(int argc, char** argv) {
     using namespace tavelloq::bench;
-    if (argc == 2 && std::strcmp(argv[1], "idle") == 0) {
-        Report(0);
-        return 0;
-    }
     if (argc == 5 && std::strcmp(argv[1], "fetch") == 0) {
         return FetchOne(argv + 2);
     }
@@ -95,6 +89,6 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: tavelloq_bench_fetch fetch winhttp|wininet URL SIZE\n"
-                 "       tavelloq_bench_fetch many winhttp|wininet BASEURL COUNT\n");
+                 "       tavelloq_bench_fetch many winhttp|wininet URL COUNT\n");
     return 2;
 }

@@ -37,13 +37,4 @@ std::string MixedGbkText(std::size_t utf8Bytes) {
     return gbk;
 }
 
-unsigned long long HashBytes(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (std::size_t i = 0; i < size; ++i) {
-        hash = (hash ^ bytes[i]) * 0x100000001B3ull;
-    }
-    return hash;
-}
-
 }  // namespace tavelloq::bench

@@ -5,10 +5,8 @@
 // and converts code unit by code unit (a surrogate pair gives "??").
 //
 // Backends: on Windows the system's MultiByteToWideChar and WideCharToMultiByte
-// (windows/codepage.cpp); elsewhere UTF-8 and code page 936 are converted
-// directly, 936 through tables read out of ICU's converter once, at first use,
-// and other code pages go through ICU (posix/codepage.cpp). All of it may be
-// called from any thread.
+// (windows/codepage.cpp); elsewhere ICU's converters (posix/codepage.cpp), UTF-8
+// and code page 936 in one step. All of it may be called from any thread.
 
 #include <string>
 #include <string_view>

@@ -41,7 +41,6 @@ void BodyBuffer::Reserve(std::size_t bytes) {
     } catch (const std::bad_alloc&) {
         return;
     }
-    AdviseLargeBuffer(first_.data(), first_.capacity());
     if (first_.capacity() >= WarmedBytes) {
         warmer_ = std::make_unique<PageWarmer>(first_.data(), first_.capacity(), &size_);
     }

@@ -76,10 +76,9 @@ class PageWarmer {
 };
 
 // Provided by each backend for BodyBuffer: memory straight from the system, so
-// that releasing a block hands its pages back at once, and a hint for a large
-// reserved buffer. AllocatePages returns nullptr when memory runs out.
+// that releasing a block hands its pages back at once. AllocatePages returns
+// nullptr when memory runs out.
 char* AllocatePages(std::size_t bytes);
 void ReleasePages(char* pages, std::size_t bytes);
-void AdviseLargeBuffer(char* begin, std::size_t bytes);
 
 }  // namespace tavelloq::platform

@@ -16,21 +16,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// curl's receive buffer: a fast sender fills it in one read, so a large body
-// takes half the reads and callbacks of curl's own 64 KB. Twice this was no faster
-// for large bodies, and the fresh pages that it and a piecewise reader's held
-// bytes then take made a 1 MB body about 0.1 ms (request object) to 0.2 ms
-// (handles) slower here.
-constexpr long CurlBufferBytes = 128 * 1024;
-// Body bytes held for a piecewise reader: room reserved once, so that the held
-// bytes are never moved to a larger buffer, and a few of curl's pieces (a piece
+// curl's receive buffer. Measured in pairs against curl writing to /dev/null, on
+// servers that write 1 MiB pieces or send with sendfile(2), bodies of 10 MB to
+// 256 MiB: with 100 KB the routines took a median 1.14-1.45x curl's time, with
+// 128 KB 1.48-1.61x (up to 2.1x), with libcurl's own 16 KB up to 2x.
+constexpr long CurlBufferBytes = 100 * 1024;
+// The most body bytes held for a piecewise reader: a few of curl's pieces (a piece
 // that does not fit pauses the transfer, and curl then keeps a copy of it).
 constexpr std::size_t HeldBodyBytes = 4 * CurlBufferBytes;
-// Once a piecewise reader has this much waiting, receiving pauses until it has
-// read it: curl then reads no further piece in the same step, so that the held
-// bytes stay a piece or two, warm in the cache, and curl never has to copy a
-// refused piece aside (that cost about 8 % of a 10 MB body's time here).
-constexpr std::size_t PauseHeldBytes = CurlBufferBytes;
 // The hook is called at least every RequestWaitSlice: the waits between calls
 // are half of it, so that the work of a transfer step fits in the other half.
 constexpr auto PollSlice = RequestWaitSlice / 2;
@@ -478,18 +471,11 @@ std::size_t Exchange::Hop::Body(std::string_view bytes) {
             sink_->Append(bytes);
             return bytes.size();
         }
-        if (held_.capacity() < HeldBodyBytes) {
-            held_.reserve(HeldBodyBytes);
-        }
         if (readFrom_ > 0) {
             held_.erase(0, readFrom_);
             readFrom_ = 0;
         }
         held_.append(bytes);
-        if (Held() >= PauseHeldBytes && !paused_) {
-            // Allowed inside the callback; this piece is taken all the same.
-            paused_ = curl_easy_pause(easy_.get(), CURLPAUSE_RECV) == CURLE_OK;
-        }
     } catch (const std::bad_alloc&) {
         Stop(FailureReason::TooLarge, "out of memory for the body");
         return 0;

@@ -1,3 +1,10 @@
+// The page warmers: without them a body of 100 MB to 256 MiB took 1.85-3.3x the
+// time of curl writing to /dev/null (the goal is 1.5x; paired runs on servers that
+// write 1 MiB pieces or send with sendfile(2)), about as long as a keep-in-memory
+// libcurl program, which takes the same faults; with them 0.9-1.9x. With huge pages
+// on, advising them for the body (MADV_HUGEPAGE) made no difference beside the
+// warmers, and is not done.
+
 #include "platform/large_buffer.h"
 
 #include <pthread.h>
@@ -14,7 +21,6 @@
 namespace tavelloq::platform {
 namespace {
 
-constexpr std::size_t HugePageWorthBytes = std::size_t{4} << 20;
 // Faulted in by one call; small, because a buffer taken while a step is under way
 // waits for it (a room without announced length is always warmed past its end).
 constexpr std::size_t WarmStepBytes = std::size_t{128} << 10;
@@ -163,22 +169,6 @@ char* AllocatePages(std::size_t bytes) {
 void ReleasePages(char* pages, std::size_t bytes) {
     if (pages != nullptr) {
         munmap(pages, bytes);
-    }
-}
-
-void AdviseLargeBuffer(char* begin, std::size_t bytes) {
-    if (bytes < HugePageWorthBytes) {
-        return;
-    }
-    // Only a hint, over the whole pages inside the buffer: where the system has
-    // huge pages, filling 50 MB of them costs far fewer page faults. A failure
-    // changes nothing.
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(begin);
-    const std::uintptr_t first = (start + page - 1) / page * page;
-    const std::uintptr_t last = (start + bytes) / page * page;
-    if (last > first) {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
 }
 

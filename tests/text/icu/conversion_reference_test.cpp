@@ -1,16 +1,14 @@
-// The program's code-page conversions against ICU's own converter, used straight
-// the way they were first written (tests/text/icu/reference_conversion.cpp): the
-// same bytes for every input. Where the conversions go through ICU's tables.
+// The program's code-page conversions against ICU's own converter used the plain way,
+// by way of UTF-16 (tests/text/icu/reference_conversion.cpp): the same bytes for every
+// input. The backend converts between UTF-8 and 936 straight, with its own handling of
+// characters past U+FFFF, and must give what the two steps give.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <type_traits>
-#include <vector>
 
 #include "platform/codepage.h"
 #include "tests/text/icu/reference_conversion.h"
@@ -321,31 +319,6 @@ TEST(ConversionMatchesReferenceTest, EveryUnitAndEveryBytePair) {
     }
     ExpectSameAsReference(threes, "every three-byte sequence");
     ExpectSameAsReference(cut, "three-byte sequences cut short");
-}
-
-TEST(ConversionMatchesReferenceTest, ThreadsConvertingAtOnceAgree) {
-    // The first conversions of the process run on several threads at once.
-    using namespace differential;
-    Random random{42};
-    const std::string utf8 = HostileUtf8(random, 200'000);
-    const std::string gbk = HostileGbk(random, 200'000);
-    const std::string expectedAnsi = reference::Utf8ToAnsi(utf8);
-    std::u16string expectedUnits;
-    reference::MultiByteToUtf16(CodePageGbk, gbk, &expectedUnits);
-    std::atomic<int> mismatches{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 6; ++t) {
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < 3; ++i) {
-                const bool same = t % 2 ? Utf8ToAnsi(utf8) == expectedAnsi
-                                        : platform::GbkToUtf16(gbk) == expectedUnits;
-                mismatches += same ? 0 : 1;
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// The program's code-page conversions as they were first written: straight over
-// ICU, a converter opened per call, UTF-16 in between. The conversions of today
-// must give exactly these bytes for every input; encoding_test compares them on
-// large random and hostile inputs.
+// The program's code-page conversions the plain way: over ICU, a converter opened
+// per call, UTF-16 in between. The program's conversions must give exactly these
+// bytes for every input; conversion_reference_test compares them on large random
+// and hostile inputs.
 
 #include <string>
 #include <string_view>
