@@ -18,10 +18,6 @@ void ReleasePages(char* pages, std::size_t) {
     }
 }
 
-// Windows gives large pages only to processes holding the lock-pages privilege,
-// which the program does not ask for: no hint.
-void AdviseLargeBuffer(char*, std::size_t) {}
-
 // No warming ahead on Windows: the pages come as the bytes do.
 struct PageWarmer::State {};
 
