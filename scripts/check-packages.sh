@@ -42,7 +42,7 @@ expected=(
   ./usr/share/doc/tavelloq/changelog.gz
 )
 # The command-line program, once the project builds it, with its manual page when it brings one.
-if dpkg-deb -c "$deb" | grep -q ' ./usr/bin/tavelloq-get$'; then
+if dpkg-deb -c "$deb" | grep ' ./usr/bin/tavelloq-get$' >/dev/null; then
   expected+=(./usr/bin/tavelloq-get)
   [[ -f dist/tavelloq-get.1.in ]] && expected+=(./usr/share/man/man1/tavelloq-get.1.gz)
 fi
@@ -62,7 +62,7 @@ echo "== $zip"
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && unzip -q "$OLDPWD/$zip")
 folder=$work/unpacked/tavelloq-${version}-windows-x64
-for file in tavelloq.exe tavelloq-demo-site.exe README.txt LICENSE.txt; do
+for file in tavelloq.exe tavelloq-get.exe tavelloq-demo-site.exe README.txt LICENSE.txt; do
   [[ -f $folder/$file ]] || fail "the zip lacks $file"
 done
 x86_64-w64-mingw32-objdump -h "$folder/tavelloq.exe" | grep -q '\.debug' && fail "tavelloq.exe carries debug information"
@@ -88,6 +88,10 @@ if ((rc == 77)); then
 elif ((rc != 0)); then
   fail "the zip's programs under Wine"
 fi
+# The command-line program of the zip answers in the same prefix, without a display.
+get_version=$(cmake/wine-run.sh "$work/wine-prefix" "$folder/tavelloq-get.exe" --version 2>/dev/null |
+  tr -d '\r') || true
+[[ $get_version == "tavelloq-get $version" ]] || fail "tavelloq-get.exe --version said: $get_version"
 
 if ((failures > 0)); then
   echo "$failures failure(s)" >&2
