@@ -19,7 +19,8 @@ std::size_t ResidentBytes() {
 
 void MemoryGrowthWatch::Start() {
     least_ = ResidentBytes();
-    lastGrown_ = 0;
+    earlier_.fill(least_);
+    next_ = 0;
     risingLooks_ = 0;
 }
 
@@ -32,10 +33,10 @@ std::size_t MemoryGrowthWatch::SustainedGrowth() {
         return 0;
     }
     least_ = std::min(least_, resident);
-    const std::size_t grown = resident - least_;
-    risingLooks_ = grown > lastGrown_ ? risingLooks_ + 1 : 0;
-    lastGrown_ = grown;
-    return risingLooks_ < SustainedGrowthLooks ? 0 : grown;
+    risingLooks_ = resident > earlier_[next_] ? risingLooks_ + 1 : 0;
+    earlier_[next_] = resident;
+    next_ = (next_ + 1) % earlier_.size();
+    return risingLooks_ < SustainedGrowthLooks ? 0 : resident - least_;
 }
 
 }  // namespace tavelloq::platform::windows

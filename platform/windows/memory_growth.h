@@ -5,7 +5,7 @@
 // them until they are whole, so a request is ended by the process's growth
 // while it waits. Internal to the Windows backend.
 
-#include <chrono>
+#include <array>
 #include <cstddef>
 
 #include "platform/http_transfer.h"
@@ -21,6 +21,15 @@ inline constexpr auto MemoryLookPeriod = RequestWaitSlice / 2;
 // many looks (0.2 s): what another thread takes at once (a server of the tests
 // in the same process building a large page) does not end it.
 inline constexpr int SustainedGrowthLooks = 8;
+// A look finds the process growing when it holds more than this many looks
+// before (0.1 s), not merely more than at the last look: a growing buffer is
+// taken anew and the old one let go, so on a busy machine the process holds
+// a little less at one look in three or four while it grows by megabytes a
+// second. (Compared with the last look, endless header lines from the tests'
+// server ran under WinINet for minutes unnoticed beside other test programs.)
+// A single step up counts as growing for this many looks only, fewer than
+// SustainedGrowthLooks.
+inline constexpr int GrowthLagLooks = 4;
 // Header lines never come to much: a request whose process grew past this
 // before its final headers were in ends. (Endless lines grew Wine's object by
 // 0.5-3 MiB a second from the tests' server, by 180 MiB a second from another.)
@@ -39,8 +48,10 @@ class MemoryGrowthWatch {
 
   private:
     std::size_t least_ = 0;
-    std::size_t lastGrown_ = 0;  // above it, at the last look
-    int risingLooks_ = 0;        // looks in a row at which it grew
+    // What the process held at the last GrowthLagLooks looks, the oldest at `next_`.
+    std::array<std::size_t, GrowthLagLooks> earlier_{};
+    std::size_t next_ = 0;
+    int risingLooks_ = 0;  // looks in a row that found it growing
 };
 
 }  // namespace tavelloq::platform::windows
