@@ -13,8 +13,10 @@
 // stands in their place.
 //
 // The layer follows redirects itself, one WinINet request per hop (see
-// SendRequest), keeps no response in WinINet's cache (see InternetNode) and
-// refuses a response head past http::MaxResponseHeadBytes, as libcurl does.
+// SendRequest), keeps no response in WinINet's cache (see InternetNode),
+// refuses a response head past http::MaxResponseHeadBytes, as libcurl does,
+// and ends a send whose head grows without end before WinINet has it all
+// (see HeadWait).
 
 #include "platform/internet.h"
 
