@@ -20,7 +20,6 @@
 #include <objbase.h>
 #include <windows.h>
 
-#include <psapi.h>
 #include <winhttp.h>
 
 #include <algorithm>
@@ -42,6 +41,7 @@
 #include "platform/windows/com_dispatch.h"
 #include "platform/windows/connection_cut.h"
 #include "platform/windows/http_failure.h"
+#include "platform/windows/memory_growth.h"
 #include "platform/windows/object_thread.h"
 #include "platform/windows/thread_ticks.h"
 
@@ -63,7 +63,7 @@ constexpr long SetCredentialsForProxy = 1;
 constexpr DWORD CallerSliceMs = static_cast<DWORD>(RequestWaitSlice.count() / 2);
 // On the object's thread, ticks look at the response's headers while
 // WaitForResponse dispatches the thread's messages (Wine's does).
-constexpr auto TickPeriod = RequestWaitSlice / 2;
+constexpr auto TickPeriod = windows::MemoryLookPeriod;
 // WaitForResponse takes whole seconds.
 constexpr long WaitSeconds = 1;
 // A wait that says "not yet" before this much of its time has passed did not
@@ -77,20 +77,11 @@ constexpr std::size_t MaxResponseHeaderBytes = 300 * 1024;
 // copied out (see SendJob::ReadBody).
 constexpr std::size_t LargeBodyBytes = 1u << 20;
 // Wine's object shows neither its headers nor its body before they are whole,
-// so what it holds meanwhile is measured by what the process holds (another
-// thread that takes as much memory meanwhile ends the request too).
-//
-// A request is ended only while that growth goes on, tick after tick, for
-// this many ticks: what another thread takes at once (a server of the tests
-// in the same process building a large page) does not end it.
-constexpr int SustainedGrowthTicks = 8;
-// Header lines never come to much: a request whose process grew past this
-// before its final headers were in ends. (Endless lines grew Wine's object by
-// 0.5-3 MiB a second from the tests' server, by 180 MiB a second from another.)
-constexpr std::size_t HeaderGrowthCeiling = 16u << 20;
-// A body without a length ends once the process grew by its ceiling and this
-// much. Wine's object grows its body buffer by doubling, so a body past the
-// ceiling is found before it is twice the ceiling.
+// so what it holds meanwhile is measured by what the process holds
+// (platform/windows/memory_growth.h). A body without a length ends once the
+// process grew by its ceiling and this much. Wine's object grows its body
+// buffer by doubling, so a body past the ceiling is found before it is twice
+// the ceiling.
 constexpr std::size_t BodyGrowthMargin = 16u << 20;
 
 // One entry per InitialiseRequestThread not yet undone, innermost last: whether
@@ -190,16 +181,6 @@ std::optional<std::uint64_t> AnnouncedLength(std::string_view headers) {
     return length;
 }
 
-// The process's resident bytes (under Wine its resident set), 0 when unknown.
-std::size_t ResidentBytes() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
-        return 0;
-    }
-    return counters.WorkingSetSize;
-}
-
 // The host and port of an http or https address.
 std::pair<std::string, int> HostAndPort(std::string_view url) {
     const bool secure = http::StartsWithIgnoringCase(url, "https://");
@@ -296,9 +277,7 @@ struct SendJob {
     bool followRedirects = true;
     std::uint64_t maxBodyBytes = 0;
     std::shared_ptr<windows::PeerConnections> peers;
-    std::size_t residentAtStart = 0;  // the least since the request began
-    std::size_t lastGrown = 0;        // above it, at the last look
-    int risingTicks = 0;              // looks in a row at which it grew
+    windows::MemoryGrowthWatch memory;
     Clock::time_point startedAt;
     // Wine's object waits for a response's headers without a limit, whatever
     // its time-outs say: the connect and receive time-outs together bound that
@@ -312,7 +291,7 @@ struct SendJob {
             ~Answer() { exchange.answered.Set(); }
         } answer{*exchange};
         LateBound& object = session->object;
-        residentAtStart = ResidentBytes();
+        memory.Start();
         startedAt = Clock::now();
         for (const auto& [name, value] : lines) {
             Variant header = Variant::Text(name);
@@ -517,22 +496,13 @@ struct SendJob {
         return false;
     }
 
-    // See SustainedGrowthTicks. True when the request must end.
+    // See memory. True when the request must end.
     bool LookAtMemory(bool finalSeen) {
-        if (bodyBounded || residentAtStart == 0) {
+        if (bodyBounded) {
             return false;
         }
-        // From the least the process held meanwhile: what other threads let go
-        // does not hide what the object takes.
-        const std::size_t resident = ResidentBytes();
-        residentAtStart = std::min(residentAtStart, resident);
-        const std::size_t grown = resident - residentAtStart;
-        risingTicks = grown > lastGrown ? risingTicks + 1 : 0;
-        lastGrown = grown;
-        if (risingTicks < SustainedGrowthTicks) {
-            return false;
-        }
-        if (!finalSeen && grown > HeaderGrowthCeiling) {
+        const std::size_t grown = memory.SustainedGrowth();
+        if (!finalSeen && grown > windows::HeaderGrowthCeiling) {
             return End({FailureReason::BadResponse, "the response headers pass their ceiling"});
         }
         if (finalSeen && grown > maxBodyBytes + BodyGrowthMargin) {

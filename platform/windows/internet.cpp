@@ -13,8 +13,10 @@
 // stands in their place.
 //
 // The layer follows redirects itself, one WinINet request per hop (see
-// SendRequest), keeps no response in WinINet's cache (see InternetNode) and
-// refuses a response head past http::MaxResponseHeadBytes, as libcurl does.
+// SendRequest), keeps no response in WinINet's cache (see InternetNode),
+// refuses a response head past http::MaxResponseHeadBytes, as libcurl does,
+// and ends a send whose head grows without end before WinINet has it all
+// (see HeadWait).
 
 #include "platform/internet.h"
 
@@ -34,7 +36,9 @@
 #include <utility>
 
 #include "platform/http_text.h"
+#include "platform/windows/connection_cut.h"
 #include "platform/windows/http_failure.h"
+#include "platform/windows/memory_growth.h"
 #include "platform/windows/wininet_completion.h"
 #include "platform/windows/wininet_response.h"
 
@@ -249,17 +253,50 @@ bool MayGoOn(Handle* request, bool waited) {
     return true;
 }
 
+// A send's wait for its response's head. WinINet reads the head on a thread of
+// its own that holds the request (a query of it meanwhile waits) and tells
+// nothing until the head has ended; WinINet under Wine reads header lines
+// without end, its memory growing. So what the process holds bounds the head
+// instead (platform/windows/memory_growth.h), and a head past that is ended
+// by shutting the connections to the server down under WinINet, whose reading
+// then fails and lets the memory go. (Through a proxy the connection is the
+// proxy's: the growth still ends the request, but nothing is cut.)
+class HeadWait {
+  public:
+    explicit HeadWait(std::string url) : url_(std::move(url)) { memory_.Start(); }
+
+    // True once the head grew the process past its allowance.
+    bool PassedItsCeiling() { return memory_.SustainedGrowth() > windows::HeaderGrowthCeiling; }
+
+    void CutTheConnection() const {
+        char host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
+        URL_COMPONENTSA parts{};
+        parts.dwStructSize = sizeof parts;
+        parts.lpszHostName = host;
+        parts.dwHostNameLength = sizeof host;
+        if (InternetCrackUrlA(url_.c_str(), static_cast<DWORD>(url_.size()), 0, &parts)) {
+            windows::PeerConnections(host, parts.nPort).ShutDown();
+        }
+    }
+
+  private:
+    std::string url_;
+    windows::MemoryGrowthWatch memory_;
+};
+
 // After a call that returned FALSE: waits for the operation WinINet took over
 // (ERROR_IO_PENDING) in slices, until it completes (true, its result in
-// `*result`) or the deadline or the hook ends the request (false, the failure
-// recorded, the operation left to WinINet). Any other error fails the request.
-bool AwaitPending(Handle* request, INTERNET_ASYNC_RESULT* result) {
+// `*result`) or the deadline, the hook or the head's growth (a send given a
+// `head` to watch) ends the request (false, the failure recorded, the
+// operation left to WinINet). Any other error fails the request.
+bool AwaitPending(Handle* request, INTERNET_ASYNC_RESULT* result, HeadWait* head) {
     const DWORD error = GetLastError();
     if (error != ERROR_IO_PENDING) {
         return FailWithError(request, error);
     }
     for (;;) {
-        auto slice = std::chrono::milliseconds(RequestWaitSlice);
+        auto slice = std::chrono::milliseconds(head != nullptr ? windows::MemoryLookPeriod
+                                                               : RequestWaitSlice);
         if (HasDeadline(request)) {
             slice = std::min(slice, std::chrono::ceil<std::chrono::milliseconds>(
                                         request->deadline - std::chrono::steady_clock::now()));
@@ -267,7 +304,15 @@ bool AwaitPending(Handle* request, INTERNET_ASYNC_RESULT* result) {
         if (request->completion->Wait(slice, result)) {
             return true;
         }
-        if (!MayGoOn(request, true)) {
+        if (head != nullptr && head->PassedItsCeiling()) {
+            request->abandoned = true;
+            head->CutTheConnection();
+            return Fail(request, FailureReason::TooLarge,
+                        "the response's head grew past its ceiling", ERROR_NOT_ENOUGH_MEMORY);
+        }
+        // With a head to watch the slices are shorter: the hook is asked at
+        // its usual pace.
+        if (!MayGoOn(request, head == nullptr)) {
             request->abandoned = true;
             return false;
         }
@@ -277,13 +322,13 @@ bool AwaitPending(Handle* request, INTERNET_ASYNC_RESULT* result) {
 // A call that WinINet may complete at once or later: true once it has
 // succeeded, false with the failure recorded.
 template <class Call>
-bool Complete(Handle* request, Call call) {
+bool Complete(Handle* request, Call call, HeadWait* head = nullptr) {
     request->completion->Begin();
     if (call()) {
         return true;
     }
     INTERNET_ASYNC_RESULT result{};
-    if (!AwaitPending(request, &result)) {
+    if (!AwaitPending(request, &result, head)) {
         return false;
     }
     if (result.dwResult != 0) {
@@ -547,14 +592,19 @@ bool SendHop(Handle* request) {
         !http::EqualsIgnoringCase(request->verb, "GET") &&
         !(http::EqualsIgnoringCase(request->verb, "HEAD") && request->body.empty());
     completion.body = withBody ? request->body : std::string();
-    const bool sent = Complete(request, [&] {
-        // WinINet takes the body as a writable pointer but does not write to it.
-        return HttpSendRequestA(request->internet(),
-                                completion.headers.empty() ? nullptr : completion.headers.c_str(),
-                                static_cast<DWORD>(completion.headers.size()),
-                                completion.body.empty() ? nullptr : completion.body.data(),
-                                static_cast<DWORD>(completion.body.size())) != FALSE;
-    });
+    HeadWait head(request->node->cacheUrl);
+    const bool sent = Complete(
+        request,
+        [&] {
+            // WinINet takes the body as a writable pointer but does not write to it.
+            return HttpSendRequestA(
+                       request->internet(),
+                       completion.headers.empty() ? nullptr : completion.headers.c_str(),
+                       static_cast<DWORD>(completion.headers.size()),
+                       completion.body.empty() ? nullptr : completion.body.data(),
+                       static_cast<DWORD>(completion.body.size())) != FALSE;
+        },
+        &head);
     if (!sent) {
         if (request->abandoned) {
             // Ends the operation on Windows; under Wine it runs on to its end,

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -291,9 +294,10 @@ TEST_F(HostileServer, AnOverlongImageAddressIsRefusedBeforeItIsSent) {
     EXPECT_EQ(server.ConnectionCount(), 0);
 }
 
-// A status line and header lines without end, as fast as the client takes them.
-test_support::Handler EndlessHeaderLines() {
-    return [](test_support::Exchange& exchange) {
+// A status line and header lines without end, as fast as the client takes
+// them, until the client's end of the connection is gone (then `*stopped`).
+test_support::Handler EndlessHeaderLines(std::shared_ptr<std::atomic<bool>> stopped) {
+    return [stopped = std::move(stopped)](test_support::Exchange& exchange) {
         std::string lines = "HTTP/1.1 200 OK\r\n";
         for (long line = 0; exchange.WriteRaw(lines); line += 100) {
             lines.clear();
@@ -301,28 +305,31 @@ test_support::Handler EndlessHeaderLines() {
                 lines += "X-Line-" + std::to_string(i) + ": " + std::string(40, 'h') + "\r\n";
             }
         }
+        stopped->store(true);
         exchange.CloseAfter();
     };
 }
 
 TEST_F(HostileServer, EndlessHeaderLinesEndTheImageRequestPromptlyWithBoundedMemory) {
-    server.Route("/endless-head", EndlessHeaderLines());
-    // WinINet under Wine reads a head on a thread of its own that holds the
-    // request and tells nothing until the head has ended (a query of the
-    // request meanwhile waits for it): only the deadline ends the request, and
-    // that thread reads on until the server stops.
-    const bool onlyTheDeadline = test_support::LeftOutUnderWine(
-        "WinINet reads endless header lines without a sign: only the deadline ends the request");
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    server.Route("/endless-head", EndlessHeaderLines(stopped));
+    server.Route("/next", test_support::Reply(200, "picture"));
     test_support::PeakMemoryProbe probe;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(FetchViaWinInet(
-                  server.Url("/endless-head"),
-                  onlyTheDeadline ? WinInetOptions{.deadline = ShortDeadline} : WinInetOptions{}),
-              "");
+    EXPECT_EQ(FetchViaWinInet(server.Url("/endless-head")), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang);
+    // The connection was ended, not only the wait: the server stops sending,
+    // and the process stops growing.
+    const auto ended = std::chrono::steady_clock::now();
+    while (!stopped->load() && std::chrono::steady_clock::now() - ended < NoHang) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    EXPECT_TRUE(stopped->load());
     if (probe.Available() && !Sanitized) {
         EXPECT_LE(probe.GrowthBytes(), std::size_t{32} << 20);
     }
+    // The host is still usable afterwards.
+    EXPECT_EQ(FetchViaWinInet(server.Url("/next")), "picture");
 }
 
 }  // namespace
