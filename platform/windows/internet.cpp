@@ -84,11 +84,11 @@ struct InternetNode {
     // user; with the entry deleted while its request still used it, a
     // request's file went missing between WinINet naming it and opening it,
     // and WinINet crashed on its own thread (a write through a null pointer
-    // in create_cache_entry). Measured in the many-threads load test, run 144
-    // times four at once: 2 to 3 crashes with the deletion before the close,
-    // none in 432 without it. The file is held from before the close to its
-    // deletion (see HeldCacheFile), so that deleting it by name can only hit
-    // this file.
+    // in create_cache_entry). Measured in the many-threads load test, run
+    // four at once: 2 to 3 crashes in 144 runs with the deletion before the
+    // close, none in 565 without it (some beside a whole run of the suite).
+    // The file is held from before the close to its deletion (see
+    // HeldCacheFile), so that deleting it by name can only hit this file.
     void Close() {
         if (handle == nullptr) {
             return;
