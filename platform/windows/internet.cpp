@@ -37,6 +37,7 @@
 
 #include "platform/http_text.h"
 #include "platform/windows/connection_cut.h"
+#include "platform/windows/held_cache_file.h"
 #include "platform/windows/http_failure.h"
 #include "platform/windows/memory_growth.h"
 #include "platform/windows/wininet_completion.h"
@@ -76,30 +77,33 @@ struct InternetNode {
     // WinINet writes every response it reads into the user's cache
     // (INTERNET_FLAG_NEED_FILE makes sure there is a file) and nothing would
     // ever remove it: the request's entry goes with its handle, whatever the
-    // request's outcome. Deleted once before the close (WinINet under Wine
-    // removes an entry in use when it is let go) and once after (for a system
-    // that refuses to delete an entry in use, and for the entry WinINet under
-    // Wine writes while the close reads the rest of a body). The file itself
-    // is deleted after the close too: WinINet under Wine leaves the files of
-    // its entries behind when they are deleted, and those of responses whose
-    // body was not read to its end outside its index.
+    // request's outcome, once the handle is closed (the close under Wine also
+    // writes the entry of a body it reads to its end). The file itself is
+    // deleted after the close too: WinINet under Wine leaves the files of its
+    // entries behind when they are deleted, and those of responses whose body
+    // was not read to its end outside its index.
+    // Never before the close: WinINet under Wine gives a new entry the first
+    // free name of its kind (`echo[0]`, `echo[1]`, ...), so a name is handed
+    // on as soon as its file is gone, to any request of any process of the
+    // user; with the entry deleted while its request still used it, a
+    // request's file went missing between WinINet naming it and opening it,
+    // and WinINet crashed on its own thread (a write through a null pointer
+    // in create_cache_entry). Measured in the many-threads load test, run
+    // four at once: 2 to 3 crashes in 144 runs with the deletion before the
+    // close, none in 565 without it (some beside a whole run of the suite).
+    // The file is held from before the close to its deletion (see
+    // HeldCacheFile), so that deleting it by name can only hit this file.
     void Close() {
         if (handle == nullptr) {
             return;
         }
-        std::wstring file;
-        if (!cacheUrl.empty()) {
-            file = DataFile();
-            DeleteUrlCacheEntryA(cacheUrl.c_str());
-        }
+        windows::HeldCacheFile file(cacheUrl.empty() ? std::wstring() : DataFile());
         InternetCloseHandle(handle);
         handle = nullptr;
         if (!cacheUrl.empty()) {
             DeleteUrlCacheEntryA(cacheUrl.c_str());
         }
-        if (!file.empty()) {
-            DeleteFileW(file.c_str());
-        }
+        file.Delete();
     }
 
     // The file WinINet keeps the response's body in; empty before a response.

@@ -347,11 +347,12 @@ TEST_F(InternetTest, ACutBodyKeepsWhatArrivedAndTheReadThenFails) {
 }
 
 TEST_F(InternetTest, LimitsEndATricklingOrEndlessBodyWhileItIsRead) {
+    // The head comes at once and the body takes 50 s: a deadline of seconds
+    // lets the send complete on a busy machine, never the body.
     server_.Route("/trickle", test_support::TrickleBody(1000, std::chrono::milliseconds(50)));
     server_.Route("/endless", test_support::EndlessChunkedBody());
-    const Result trickle =
-        Fetch(server_.Port(),
-              {.path = "/trickle", .limits = {.deadline = std::chrono::milliseconds(400)}});
+    const Result trickle = Fetch(
+        server_.Port(), {.path = "/trickle", .limits = {.deadline = std::chrono::seconds(3)}});
     EXPECT_TRUE(trickle.sent);
     EXPECT_FALSE(trickle.readOk);
     EXPECT_EQ(trickle.failure.reason, FailureReason::TimedOut);
