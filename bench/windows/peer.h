@@ -18,5 +18,7 @@ int Keep(struct Memory* memory, const char* data, size_t count);
 /* The body of `url` into `memory`; 0 when a call failed. */
 int FetchWinInet(const char* url, unsigned long readBytes, struct Memory* memory);
 int FetchWinHttp(const char* url, struct Memory* memory);
+/* Through the request object; `whole` takes ResponseBody instead of reading ResponseStream. */
+int FetchObject(const char* url, int whole, struct Memory* memory);
 
 #endif

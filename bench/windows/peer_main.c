@@ -2,17 +2,22 @@
  * the body kept in memory (a buffer that doubles), to be run under Wine or on
  * Windows against the bench's loopback server.
  *
- * usage: tavelloq_bench_windows_peers wininet|winhttp URL SIZE [READ]
- *   wininet  InternetOpenUrlA, then InternetReadFile of READ bytes at a time (1 MiB)
- *   winhttp  the flat WinHTTP functions: WinHttpSendRequest, WinHttpReceiveResponse,
- *            then WinHttpQueryDataAvailable and WinHttpReadData
+ * usage: tavelloq_bench_windows_peers wininet|winhttp|object|objectbody URL SIZE [READ]
+ *   wininet     InternetOpenUrlA, then InternetReadFile of READ bytes at a time (1 MiB)
+ *   winhttp     the flat WinHTTP functions: WinHttpSendRequest, WinHttpReceiveResponse,
+ *               then WinHttpQueryDataAvailable and WinHttpReadData
+ *   object      the request object: Open, Send, then ResponseStream read in 1 MiB pieces
+ *   objectbody  the request object: Open, Send, then ResponseBody taken once
  * Prints the seconds of the transfer alone (from opening the session to the body in
- * hand) and exits 0 only when the body has SIZE bytes. */
+ * hand), then on stderr the process's peak working set in bytes, and exits 0 only when
+ * the body has SIZE bytes. */
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
+
+#include <psapi.h>
 
 #include "bench/windows/peer.h"
 
@@ -35,9 +40,14 @@ int Keep(struct Memory* memory, const char* data, size_t count) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 5 ||
-        (strcmp(argv[1], "wininet") != 0 && strcmp(argv[1], "winhttp") != 0)) {
-        fprintf(stderr, "usage: tavelloq_bench_windows_peers wininet|winhttp URL SIZE [READ]\n");
+    const char* kind = argc < 4 || argc > 5 ? "" : argv[1];
+    const int wininet = strcmp(kind, "wininet") == 0;
+    const int winhttp = strcmp(kind, "winhttp") == 0;
+    const int object = strcmp(kind, "object") == 0;
+    const int objectBody = strcmp(kind, "objectbody") == 0;
+    if (!wininet && !winhttp && !object && !objectBody) {
+        fprintf(stderr, "usage: tavelloq_bench_windows_peers "
+                        "wininet|winhttp|object|objectbody URL SIZE [READ]\n");
         return 2;
     }
     LARGE_INTEGER frequency;
@@ -47,12 +57,16 @@ int main(int argc, char** argv) {
     QueryPerformanceCounter(&started);
     struct Memory memory = {NULL, 0, 0};
     const int ok =
-        strcmp(argv[1], "wininet") == 0
-            ? FetchWinInet(argv[2], argc == 5 ? strtoul(argv[4], NULL, 10) : 1 << 20, &memory)
-            : FetchWinHttp(argv[2], &memory);
+        wininet  ? FetchWinInet(argv[2], argc == 5 ? strtoul(argv[4], NULL, 10) : 1 << 20, &memory)
+        : winhttp ? FetchWinHttp(argv[2], &memory)
+                  : FetchObject(argv[2], objectBody, &memory);
     QueryPerformanceCounter(&ended);
     printf("%f\n", (double)(ended.QuadPart - started.QuadPart) / (double)frequency.QuadPart);
     fflush(stdout);
+    PROCESS_MEMORY_COUNTERS counters;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+        fprintf(stderr, "peak %llu\n", (unsigned long long)counters.PeakWorkingSetSize);
+    }
     const int intact = ok && memory.size == strtoull(argv[3], NULL, 10);
     free(memory.bytes);
     return intact ? 0 : 1;

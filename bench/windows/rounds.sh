@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The Windows routines and their bare peers under Wine, in the same rounds, taking turns,
+# against the Linux bench's server: rounds.sh [ROUNDS] [SIZES...]
+# One line per run: side, body, transfer alone (s, as the program timed itself), whole
+# process (s, the wine process from start to exit) and peak resident set (KiB, of that
+# process, as /usr/bin/time reports it; the peers also print their own peak working set).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+rounds=${1:-3}
+shift || true
+sizes=("${@:-1000000 10000000 100000000}")
+read -r -a sizes <<<"${sizes[*]}"
+bench=$root/build/windows/bench/windows
+prefix=$root/build/windows/bench-prefix/prefix
+mkdir -p "$(dirname "$prefix")"
+run=("$root/cmake/wine-run.sh" "$prefix")
+
+out=$(mktemp)
+"$root/build/default/bench/tavelloq_bench" --serve >"$out" &
+server=$!
+trap 'kill "$server"; "${run[@]}" --server-stop >/dev/null 2>&1 || true; rm -f "$out"' EXIT
+until grep -qE '[0-9]+' "$out"; do sleep 0.1; done
+port=$(grep -oE '[0-9]+' "$out" | head -n 1)
+"${run[@]}" --server-start
+
+sides=("fetch:winhttp" "fetch:wininet" "peer:object" "peer:objectbody" "peer:winhttp"
+       "peer:wininet")
+for ((round = 0; round < rounds; ++round)); do
+    for size in "${sizes[@]}"; do
+        url=http://127.0.0.1:$port/pieces/length/$size
+        for side in "${sides[@]}"; do
+            kind=${side%%:*} name=${side#*:}
+            if [[ $kind == fetch ]]; then
+                program=("$bench/tavelloq_bench_fetch.exe" fetch "$name" "$url" "$size")
+            else
+                program=("$bench/tavelloq_bench_windows_peers.exe" "$name" "$url" "$size")
+            fi
+            started=$(date +%s.%N)
+            alone=$(/usr/bin/time -f '%M' -o "$out.rss" "${run[@]}" "${program[@]}" 2>/dev/null)
+            ended=$(date +%s.%N)
+            printf '%s %s %s %.4f %s\n' "$side" "$size" "$alone" \
+                "$(echo "$ended - $started" | bc)" "$(tail -n 1 "$out.rss")"
+        done
+    done
+done
+rm -f "$out.rss"
