@@ -17,12 +17,12 @@ mkdir -p "$(dirname "$prefix")"
 run=("$root/cmake/wine-run.sh" "$prefix")
 
 out=$(mktemp)
-"$root/build/default/bench/tavelloq_bench" --serve >"$out" &
+"$root/build/default/bench/tavelloq_bench" --serve </dev/null >"$out" &
 server=$!
 trap 'kill "$server"; "${run[@]}" --server-stop >/dev/null 2>&1 || true; rm -f "$out"' EXIT
 until grep -qE '[0-9]+' "$out"; do sleep 0.1; done
 port=$(grep -oE '[0-9]+' "$out" | head -n 1)
-"${run[@]}" --server-start
+"${run[@]}" --server-start </dev/null >/dev/null 2>&1
 
 sides=("fetch:winhttp" "fetch:wininet" "peer:object" "peer:objectbody" "peer:winhttp"
        "peer:wininet")
@@ -37,11 +37,13 @@ for ((round = 0; round < rounds; ++round)); do
                 program=("$bench/tavelloq_bench_windows_peers.exe" "$name" "$url" "$size")
             fi
             started=$(date +%s.%N)
-            alone=$(/usr/bin/time -f '%M' -o "$out.rss" "${run[@]}" "${program[@]}" 2>/dev/null)
+            # To files, not a pipe: Wine's service processes keep a pipe open.
+            /usr/bin/time -f '%M' -o "$out.rss" "${run[@]}" "${program[@]}" \
+                </dev/null >"$out.alone" 2>/dev/null || echo "$side $size failed"
             ended=$(date +%s.%N)
-            printf '%s %s %s %.4f %s\n' "$side" "$size" "$alone" \
+            printf '%s %s %s %.4f %s\n' "$side" "$size" "$(head -n 1 "$out.alone")" \
                 "$(echo "$ended - $started" | bc)" "$(tail -n 1 "$out.rss")"
         done
     done
 done
-rm -f "$out.rss"
+rm -f "$out.rss" "$out.alone"
