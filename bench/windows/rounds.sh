@@ -41,7 +41,7 @@ for ((round = 0; round < rounds; ++round)); do
             /usr/bin/time -f '%M' -o "$out.rss" "${run[@]}" "${program[@]}" \
                 </dev/null >"$out.alone" 2>/dev/null || echo "$side $size failed"
             ended=$(date +%s.%N)
-            printf '%s %s %s %.4f %s\n' "$side" "$size" "$(head -n 1 "$out.alone")" \
+            printf '%s %s %s %.4f %s\n' "$side" "$size" "$(head -n 1 "$out.alone" | tr -d '\r')" \
                 "$(echo "$ended - $started" | bc)" "$(tail -n 1 "$out.rss")"
         done
     done
