@@ -46,8 +46,9 @@ int main(int argc, char** argv) {
     const int object = strcmp(kind, "object") == 0;
     const int objectBody = strcmp(kind, "objectbody") == 0;
     if (!wininet && !winhttp && !object && !objectBody) {
-        fprintf(stderr, "usage: tavelloq_bench_windows_peers "
-                        "wininet|winhttp|object|objectbody URL SIZE [READ]\n");
+        fprintf(stderr,
+                "usage: tavelloq_bench_windows_peers "
+                "wininet|winhttp|object|objectbody URL SIZE [READ]\n");
         return 2;
     }
     LARGE_INTEGER frequency;
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     QueryPerformanceCounter(&started);
     struct Memory memory = {NULL, 0, 0};
     const int ok =
-        wininet  ? FetchWinInet(argv[2], argc == 5 ? strtoul(argv[4], NULL, 10) : 1 << 20, &memory)
+        wininet   ? FetchWinInet(argv[2], argc == 5 ? strtoul(argv[4], NULL, 10) : 1 << 20, &memory)
         : winhttp ? FetchWinHttp(argv[2], &memory)
                   : FetchObject(argv[2], objectBody, &memory);
     QueryPerformanceCounter(&ended);

@@ -15,8 +15,8 @@ static HRESULT Invoke(IDispatch* object, const wchar_t* member, WORD kind, VARIA
                       UINT count, VARIANT* result) {
     DISPID id = 0;
     LPOLESTR name = (LPOLESTR)member;
-    HRESULT status = object->lpVtbl->GetIDsOfNames(object, &IID_NULL, &name, 1,
-                                                   LOCALE_USER_DEFAULT, &id);
+    HRESULT status =
+        object->lpVtbl->GetIDsOfNames(object, &IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(status)) {
         return status;
     }
