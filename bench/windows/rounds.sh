@@ -19,7 +19,8 @@ run=("$root/cmake/wine-run.sh" "$prefix")
 out=$(mktemp)
 "$root/build/default/bench/tavelloq_bench" --serve </dev/null >"$out" &
 server=$!
-trap 'kill "$server"; "${run[@]}" --server-stop >/dev/null 2>&1 || true; rm -f "$out"' EXIT
+# The server serves from a child of its own, which outlives the parent unless ended too.
+trap 'kill $(ps -o pid= --ppid "$server") "$server" 2>/dev/null; "${run[@]}" --server-stop >/dev/null 2>&1 || true; rm -f "$out"' EXIT
 until grep -qE '[0-9]+' "$out"; do sleep 0.1; done
 port=$(grep -oE '[0-9]+' "$out" | head -n 1)
 "${run[@]}" --server-start </dev/null >/dev/null 2>&1
