@@ -387,7 +387,10 @@ void RunCodePages(const Settings& settings) {
         const std::string& input;
         std::function<std::string(const std::string&)> convert;
     };
-    const auto withoutNulUnit = [](Bytes wide) { return wide.substr(0, wide.size() - 2); };
+    const auto withoutNulUnit = [](Bytes wide) {
+        wide.resize(wide.size() - 2);
+        return wide;
+    };
     const Point points[] = {
         {"Utf8ToAnsi", "UTF-8", "CP936", utf8,
          [](const std::string& in) { return Utf8ToAnsi(in); }},

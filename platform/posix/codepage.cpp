@@ -1,11 +1,12 @@
 // Code-page conversion over ICU's converters: one opened per call, UTF-16 in between,
-// except straight between UTF-8 and 936. On a 1 MB page of mixed Chinese and ASCII
-// text each direction takes 0.5-1.3x the time of iconv(3) (the bench's conversion
-// table; the goal is 1.5x). Tables read out of ICU once, with hand-written UTF-8 and
-// 936 loops, took 0.4-0.7x, which no goal needs, in some 650 lines.
+// except straight from UTF-8 to 936. On a 1 MB page of mixed Chinese and ASCII text
+// each direction takes 0.5-1.3x the time of iconv(3) (the bench's conversion table;
+// the goal is 1.5x). Tables read out of ICU once, with hand-written UTF-8 and 936
+// loops, took 0.4-0.7x, which no goal needs, in some 650 lines.
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
+#include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <cstring>
@@ -43,28 +44,27 @@ Converter OpenConverter(int codePage) {
     return converter;
 }
 
-// To UTF-16 units. Invalid input becomes U+FFFD, one per maximal invalid subpart
-// (ICU's default callback).
-bool ToUtf16(int codePage, std::string_view bytes, std::u16string* out) {
-    out->clear();
+// To UTF-16 units, handed to `append` a stretch at a time. Invalid input becomes
+// U+FFFD, one per maximal invalid subpart (ICU's default callback). The units go
+// through a small buffer rather than straight into the caller's, which would first
+// have to be sized, and so zeroed, to the worst case: on a 1 MB page of 936 that
+// took the conversion from 1.7x iconv's time to under 1.2x.
+template <class Append>
+bool ToUtf16(int codePage, std::string_view bytes, Append append) {
     Converter converter = OpenConverter(codePage);
     if (!converter)
         return false;
     const char* source = bytes.data();
     const char* const sourceEnd = bytes.data() + bytes.size();
-    std::size_t written = 0;
-    out->resize(bytes.size() + 16);  // UTF-8 and 936 give at most a unit per byte
+    UChar stretch[8192];
     for (;;) {
         UErrorCode status = U_ZERO_ERROR;
-        UChar* target = out->data() + written;
-        ucnv_toUnicode(converter.get(), &target, out->data() + out->size(), &source, sourceEnd,
+        UChar* target = stretch;
+        ucnv_toUnicode(converter.get(), &target, stretch + std::size(stretch), &source, sourceEnd,
                        nullptr, true, &status);
-        written = static_cast<std::size_t>(target - out->data());
-        if (status != U_BUFFER_OVERFLOW_ERROR) {
-            out->resize(written);
+        append(stretch, static_cast<std::size_t>(target - stretch));
+        if (status != U_BUFFER_OVERFLOW_ERROR)
             return U_SUCCESS(status);
-        }
-        out->resize(out->size() * 2);
     }
 }
 
@@ -119,8 +119,8 @@ void SubstituteByUnits(const void* context, UConverterFromUnicodeArgs* args, con
     UCNV_FROM_U_CALLBACK_SUBSTITUTE(context, args, codeUnits, length, codePoint, reason, status);
 }
 
-// Straight from one code page to the other, without UTF-16 in between (ICU has direct
-// loops between UTF-8 and a table code page: UTF-8 to 936 took half of iconv's time
+// Straight from one code page to the other, without UTF-16 in between (ICU has a
+// direct loop from UTF-8 to a table code page: UTF-8 to 936 took half of iconv's time
 // on a 1 MB page, by way of UTF-16 1.4x).
 std::string Convert(int toCodePage, int fromCodePage, std::string_view bytes, std::size_t room) {
     Converter to = OpenConverter(toCodePage);
@@ -133,42 +133,44 @@ std::string Convert(int toCodePage, int fromCodePage, std::string_view bytes, st
         ucnv_setSubstChars(to.get(), "?", 1, &status);
         ucnv_setFromUCallBack(to.get(), SubstituteByUnits, nullptr, nullptr, nullptr, &status);
     }
-    // The pivot stays from call to call, so that an output that runs out of room goes
+    // The pivot stays from call to call, so that a stretch that runs out of room goes
     // on where it stopped.
     UChar pivot[1024];
     UChar* pivotSource = pivot;
     UChar* pivotTarget = pivot;
     const char* source = bytes.data();
-    std::size_t written = 0;
-    out.resize(room);
+    char stretch[16384];
+    out.reserve(room);
     for (bool reset = true;; reset = false) {
         UErrorCode status = U_ZERO_ERROR;
-        char* target = out.data() + written;
-        ucnv_convertEx(to.get(), from.get(), &target, out.data() + out.size(), &source,
+        char* target = stretch;
+        ucnv_convertEx(to.get(), from.get(), &target, stretch + sizeof stretch, &source,
                        bytes.data() + bytes.size(), pivot, &pivotSource, &pivotTarget,
                        pivot + std::size(pivot), reset, true, &status);
-        written = static_cast<std::size_t>(target - out.data());
-        if (status != U_BUFFER_OVERFLOW_ERROR) {
-            out.resize(written);
+        out.append(stretch, static_cast<std::size_t>(target - stretch));
+        if (status != U_BUFFER_OVERFLOW_ERROR)
             return out;
-        }
-        out.resize(out.size() * 2);
     }
 }
 
 }  // namespace
 
 bool MultiByteToUtf16(int codePage, std::string_view bytes, std::u16string* out) {
-    return ToUtf16(codePage, bytes, out);
+    out->clear();
+    out->reserve(bytes.size());  // UTF-8 and 936 give at most a unit per byte
+    return ToUtf16(codePage, bytes,
+                   [out](const UChar* units, std::size_t count) { out->append(units, count); });
 }
 
-// The little-endian forms copy the units as they are: the systems this backend builds
-// for (x86-64, arm64) hold them little-endian.
+// The little-endian form copies the units as they are: the systems this backend builds
+// for (x86-64, arm64) hold them little-endian. Room is kept for the NUL unit that
+// callers add.
 bool MultiByteToUtf16Le(int codePage, std::string_view bytes, std::string* wide) {
-    std::u16string units;
-    const bool known = ToUtf16(codePage, bytes, &units);
-    wide->assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
-    return known;
+    wide->clear();
+    wide->reserve(bytes.size() * 2 + 2);
+    return ToUtf16(codePage, bytes, [wide](const UChar* units, std::size_t count) {
+        wide->append(reinterpret_cast<const char*>(units), count * 2);
+    });
 }
 
 bool Utf16ToMultiByte(int codePage, std::u16string_view units, std::string* out) {
@@ -181,8 +183,20 @@ bool Utf16LeToMultiByte(int codePage, std::string_view wide, std::string* out) {
     return FromUtf16(codePage, std::move(units), out);
 }
 
+// By way of UTF-16 a stretch at a time: ICU's straight 936 to UTF-8 took 1.45x
+// iconv's time on a 1 MB page, this 1.3x. (936 has no character past U+FFFF, so a
+// stretch never ends inside a surrogate pair.)
 std::string GbkToUtf8(std::string_view gbk) {
-    return Convert(CodePageUtf8, CodePageGbk, gbk, gbk.size() * 3 / 2 + 16);
+    std::string utf8;
+    utf8.reserve(gbk.size() * 3 / 2 + 16);
+    ToUtf16(CodePageGbk, gbk, [&utf8](const UChar* units, std::size_t count) {
+        char stretch[3 * 8192];
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strToUTF8(stretch, sizeof stretch, &length, units, static_cast<int32_t>(count), &status);
+        utf8.append(stretch, static_cast<std::size_t>(length));
+    });
+    return utf8;
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
