@@ -161,6 +161,10 @@ struct Handle {
     std::uint64_t bytesRead = 0;
     bool bodyEnded = false;
     bool bodyWaiting = false;  // WinINet holds a response whose body was not read to its end
+    // Read ahead: completion->piece[heldBegin, heldEnd) came from WinINet and
+    // was not handed out yet (see ReadResponse).
+    std::size_t heldBegin = 0;
+    std::size_t heldEnd = 0;
     // The final response's raw headers, kept when its handle was closed at the
     // end of the body (see BodyWasCutOff).
     std::optional<std::string> keptRawHeaders;
@@ -176,6 +180,11 @@ struct Handle {
 };
 
 namespace {
+
+// The most of a body read from WinINet at once, ahead of the caller's reads. Read
+// 1024 bytes at a time, as the caller asks, a 100 MB body took 1.3 s under Wine,
+// 9x WinINet's own time with 1 MiB reads; read ahead in 1 MiB pieces, 0.8x.
+constexpr DWORD ReadAheadBytes = 1 << 20;
 
 // A C string for an optional argument: null when it was left out.
 const char* OrNull(const std::optional<std::string>& text) {
@@ -347,32 +356,9 @@ bool Complete(Handle* request, Call call, HeadWait* head = nullptr) {
     return FailWithError(request, result.dwError);
 }
 
-// The number of body bytes that can be read at once; 0 at the end of the body.
-bool QueryAvailable(Handle* request, DWORD* available) {
-    windows::RequestCompletion& completion = *request->completion;
-    for (;;) {
-        completion.count = 0;
-        bool pending = false;
-        const bool ok = Complete(request, [&] {
-            if (InternetQueryDataAvailable(request->internet(), &completion.count, 0, 0)) {
-                return true;
-            }
-            pending = GetLastError() == ERROR_IO_PENDING;
-            return false;
-        });
-        if (!ok) {
-            return false;
-        }
-        if (!pending) {
-            *available = completion.count;
-            return true;
-        }
-        // Data came (or the end): asked again, it is there at once.
-    }
-}
-
-// Reads `size` bytes that are available into the completion's piece.
-bool ReadAvailable(Handle* request, DWORD size, DWORD* read) {
+// Reads up to `size` bytes of the body into the completion's piece: all of
+// them unless the body ends first (WinINet fills the buffer); 0 at its end.
+bool ReadPiece(Handle* request, DWORD size, DWORD* read) {
     windows::RequestCompletion& completion = *request->completion;
     if (completion.piece.size() < size) {
         completion.piece.resize(size);
@@ -698,6 +684,7 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
     request->announcedLength.reset();
     request->bytesRead = 0;
     request->bodyEnded = false;
+    request->heldBegin = request->heldEnd = 0;
     request->failure = {};
     const auto now = std::chrono::steady_clock::now();
     request->deadline = request->limits.deadline.count() > 0
@@ -777,42 +764,53 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
         return Fail(request, FailureReason::TooLarge, "the announced body passes its ceiling",
                     ERROR_NOT_ENOUGH_MEMORY);
     }
-    // What is there is read at once, so that no read waits for more than the
-    // next byte: the waits are the slices of QueryAvailable.
+    // The body is read from WinINet ahead of the caller's reads, which are small
+    // (1024 bytes for an image), in pieces of up to ReadAheadBytes, and handed out
+    // from there. A pending read waits in the slices of AwaitPending.
     auto* out = static_cast<char*>(buffer);
     std::uint32_t filled = 0;
     while (filled < size) {
-        DWORD available = 0;
-        if (!QueryAvailable(request, &available)) {
-            break;
-        }
-        DWORD count = 0;
-        if (available > 0 &&
-            !ReadAvailable(request, std::min<DWORD>(available, size - filled), &count)) {
-            break;
-        }
-        if (count == 0) {  // nothing more: the end of the body
-            request->bodyEnded = true;
-            request->bodyWaiting = false;
-            // The end of the data before the announced length: the connection
-            // ended early, which WinINet under Wine reports as a normal end.
-            if (request->announcedLength && request->bytesRead < *request->announcedLength) {
-                Fail(request, FailureReason::CutOff, "the body ended before its announced length",
-                     ERROR_INTERNET_CONNECTION_ABORTED);
-            } else if (request->chunkedOnKeptConnection && BodyWasCutOff(request)) {
-                Fail(request, FailureReason::CutOff, "the chunked body ended before its last chunk",
-                     ERROR_INTERNET_CONNECTION_ABORTED);
+        if (request->heldBegin == request->heldEnd) {
+            // No more than the announced rest (at least a byte, to see the end).
+            std::uint64_t want = ReadAheadBytes;
+            if (const auto& length = request->announcedLength) {
+                want = std::clamp<std::uint64_t>(*length - std::min(*length, request->bytesRead),
+                                                 1, want);
             }
-            break;
+            DWORD count = 0;
+            if (!ReadPiece(request, static_cast<DWORD>(want), &count)) {
+                break;
+            }
+            if (count == 0) {  // nothing more: the end of the body
+                request->bodyEnded = true;
+                request->bodyWaiting = false;
+                // The end of the data before the announced length: the connection
+                // ended early, which WinINet under Wine reports as a normal end.
+                if (request->announcedLength && request->bytesRead < *request->announcedLength) {
+                    Fail(request, FailureReason::CutOff,
+                         "the body ended before its announced length",
+                         ERROR_INTERNET_CONNECTION_ABORTED);
+                } else if (request->chunkedOnKeptConnection && BodyWasCutOff(request)) {
+                    Fail(request, FailureReason::CutOff,
+                         "the chunked body ended before its last chunk",
+                         ERROR_INTERNET_CONNECTION_ABORTED);
+                }
+                break;
+            }
+            if (ceiling > 0 && request->bytesRead + count > ceiling) {
+                Fail(request, FailureReason::TooLarge, "the body passed its ceiling",
+                     ERROR_NOT_ENOUGH_MEMORY);
+                break;
+            }
+            request->bytesRead += count;
+            request->heldBegin = 0;
+            request->heldEnd = count;
         }
-        if (ceiling > 0 && request->bytesRead + count > ceiling) {
-            Fail(request, FailureReason::TooLarge, "the body passed its ceiling",
-                 ERROR_NOT_ENOUGH_MEMORY);
-            break;
-        }
-        std::memcpy(out + filled, request->completion->piece.data(), count);
-        filled += count;
-        request->bytesRead += count;
+        const std::size_t take =
+            std::min<std::size_t>(request->heldEnd - request->heldBegin, size - filled);
+        std::memcpy(out + filled, request->completion->piece.data() + request->heldBegin, take);
+        request->heldBegin += take;
+        filled += static_cast<std::uint32_t>(take);
         if (filled < size && !MayGoOn(request, false)) {
             break;
         }
