@@ -5,7 +5,8 @@
  * usage: tavelloq_bench_curl_keep fetch URL SIZE
  *        tavelloq_bench_curl_keep many URL COUNT
  * Prints the seconds of the transfer alone as soon as the body is in hand, then checks
- * it against the bench's pattern and exits 0 only when it is intact. */
+ * it against the bench's pattern and exits 0 only when it is intact. A SIZE of "-"
+ * leaves the check out, for timing the process to its exit with another harness. */
 
 #include <curl/curl.h>
 #include <stdint.h>
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
         if (!many) {
             printf("%f\n", Now() - started);
             fflush(stdout);
-            intact = intact && Intact(&memory, size);
+            intact = intact && (strcmp(argv[3], "-") == 0 || Intact(&memory, size));
         }
         free(memory.bytes);
     }

@@ -6,7 +6,8 @@
 // usage: tavelloq_bench_fetch fetch ROUTINE URL SIZE
 //        tavelloq_bench_fetch many ROUTINE URL COUNT
 // Prints one report line (the seconds of the transfer alone) as soon as the result is
-// in hand, then checks the result and exits 0 only when it is intact.
+// in hand, then checks the result and exits 0 only when it is intact. A SIZE of "-"
+// leaves the check out, for timing the process to its exit with another harness.
 
 #include <chrono>
 #include <cstdio>
@@ -51,10 +52,14 @@ Bytes Fetch(const std::string& routine, const std::string& url) {
 
 // fetch ROUTINE URL SIZE
 int FetchOne(char** args) {
+    const bool unchecked = std::strcmp(args[2], "-") == 0;
     const std::size_t size = std::strtoull(args[2], nullptr, 10);
     const auto started = Clock::now();
     const Bytes body = Fetch(args[0], args[1]);
     Report(SecondsSince(started));
+    if (unchecked) {
+        return body.empty() ? 1 : 0;
+    }
     if (body.size() != size || !test_support::MatchesPattern(body)) {
         std::fprintf(stderr, "%s: body not intact: %zu bytes of %zu\n", args[0], body.size(), size);
         return 1;
