@@ -182,8 +182,9 @@ struct Handle {
 namespace {
 
 // The most of a body read from WinINet at once, ahead of the caller's reads. Read
-// 1024 bytes at a time, as the caller asks, a 100 MB body took 1.3 s under Wine,
-// 9x WinINet's own time with 1 MiB reads; read ahead in 1 MiB pieces, 0.8x.
+// in the caller's pieces, no larger than what InternetQueryDataAvailable reports (a
+// few KB under Wine), a 100 MB body took 1.4-1.6 s, 10x WinINet's own time with
+// 1 MiB reads; read ahead in pieces of up to 1 MiB, 0.75-0.8x.
 constexpr DWORD ReadAheadBytes = 1 << 20;
 
 // A C string for an optional argument: null when it was left out.
