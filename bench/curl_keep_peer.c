@@ -9,11 +9,12 @@
  * leaves the check out, for timing the process to its exit with another harness. */
 
 #include <curl/curl.h>
-#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+
+#include "bench/pattern_check.h"
 
 struct Memory {
     char* bytes;
@@ -38,21 +39,6 @@ static double Now(void) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
-}
-
-/* The bench's pattern (tests/support/loopback_server.cpp, PatternByte). */
-static int Intact(const struct Memory* memory, size_t expected) {
-    if (memory->size != expected) {
-        return 0;
-    }
-    for (size_t i = 0; i < memory->size; ++i) {
-        const unsigned char byte = (unsigned char)(((uint32_t)(i % 65536) * 2654435761u) >> 24) ^
-                                   (unsigned char)(i / 65536);
-        if ((unsigned char)memory->bytes[i] != byte) {
-            return 0;
-        }
-    }
-    return 1;
 }
 
 static int Fetch(const char* url, struct Memory* memory) {
@@ -85,7 +71,8 @@ int main(int argc, char** argv) {
         if (!many) {
             printf("%f\n", Now() - started);
             fflush(stdout);
-            intact = intact && (strcmp(argv[3], "-") == 0 || Intact(&memory, size));
+            intact = intact &&
+                     (strcmp(argv[3], "-") == 0 || IsBenchPattern(memory.bytes, memory.size, size));
         }
         free(memory.bytes);
     }

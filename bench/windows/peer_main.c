@@ -10,7 +10,7 @@
  *   objectbody  the request object: Open, Send, then ResponseBody taken once
  * Prints the seconds of the transfer alone (from opening the session to the body in
  * hand), then on stderr the process's peak working set in bytes, and exits 0 only when
- * the body has SIZE bytes. */
+ * the body is the bench's pattern of SIZE bytes. */
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,6 +19,7 @@
 
 #include <psapi.h>
 
+#include "bench/pattern_check.h"
 #include "bench/windows/peer.h"
 
 int Keep(struct Memory* memory, const char* data, size_t count) {
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
         fprintf(stderr, "peak %llu\n", (unsigned long long)counters.PeakWorkingSetSize);
     }
-    const int intact = ok && memory.size == strtoull(argv[3], NULL, 10);
+    const int intact = ok && IsBenchPattern(memory.bytes, memory.size, strtoull(argv[3], NULL, 10));
     free(memory.bytes);
     return intact ? 0 : 1;
 }
