@@ -334,6 +334,17 @@ ControlSight FormDriver::Control(const Text& name) const {
 
 void FormDriver::Click(const Text& name) {
     HWND control = impl_->Find(name);
+    ControlKind kind;
+    if (control != nullptr && KindOf(control, &kind) && kind == ControlKind::PushButton) {
+        // A button's press and release as one message (the button sends itself both at
+        // once). Posted apart, the press was once taken back before the release, which
+        // then was no click (in a run of the whole suite under Wine; most likely a focus
+        // or capture change between them, as Wine handles the X server's events for a
+        // window just shown).
+        SendMessageW(control, BM_CLICK, 0, 0);
+        ProcessPending();
+        return;
+    }
     impl_->Mouse(control, {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}}, CentreOf(control));
 }
 
