@@ -119,40 +119,6 @@ void SubstituteByUnits(const void* context, UConverterFromUnicodeArgs* args, con
     UCNV_FROM_U_CALLBACK_SUBSTITUTE(context, args, codeUnits, length, codePoint, reason, status);
 }
 
-// Straight from one code page to the other, without UTF-16 in between (ICU has a
-// direct loop from UTF-8 to a table code page: UTF-8 to 936 took half of iconv's time
-// on a 1 MB page, by way of UTF-16 1.4x).
-std::string Convert(int toCodePage, int fromCodePage, std::string_view bytes, std::size_t room) {
-    Converter to = OpenConverter(toCodePage);
-    Converter from = OpenConverter(fromCodePage);
-    std::string out;
-    if (!to || !from)
-        return out;
-    if (toCodePage != CodePageUtf8) {
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_setSubstChars(to.get(), "?", 1, &status);
-        ucnv_setFromUCallBack(to.get(), SubstituteByUnits, nullptr, nullptr, nullptr, &status);
-    }
-    // The pivot stays from call to call, so that a stretch that runs out of room goes
-    // on where it stopped.
-    UChar pivot[1024];
-    UChar* pivotSource = pivot;
-    UChar* pivotTarget = pivot;
-    const char* source = bytes.data();
-    char stretch[16384];
-    out.reserve(room);
-    for (bool reset = true;; reset = false) {
-        UErrorCode status = U_ZERO_ERROR;
-        char* target = stretch;
-        ucnv_convertEx(to.get(), from.get(), &target, stretch + sizeof stretch, &source,
-                       bytes.data() + bytes.size(), pivot, &pivotSource, &pivotTarget,
-                       pivot + std::size(pivot), reset, true, &status);
-        out.append(stretch, static_cast<std::size_t>(target - stretch));
-        if (status != U_BUFFER_OVERFLOW_ERROR)
-            return out;
-    }
-}
-
 }  // namespace
 
 bool MultiByteToUtf16(int codePage, std::string_view bytes, std::u16string* out) {
@@ -199,8 +165,36 @@ std::string GbkToUtf8(std::string_view gbk) {
     return utf8;
 }
 
+// Straight from UTF-8 to 936, without UTF-16 in between: ICU has a direct loop from
+// UTF-8 to a table code page (half of iconv's time on a 1 MB page; by way of UTF-16
+// 1.4x).
 std::string Utf8ToGbk(std::string_view utf8) {
-    return Convert(CodePageGbk, CodePageUtf8, utf8, utf8.size() + 16);
+    Converter to = OpenConverter(CodePageGbk);
+    Converter from = OpenConverter(CodePageUtf8);
+    std::string out;
+    if (!to || !from)
+        return out;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setSubstChars(to.get(), "?", 1, &status);
+    ucnv_setFromUCallBack(to.get(), SubstituteByUnits, nullptr, nullptr, nullptr, &status);
+    // The pivot stays from call to call, so that a stretch that runs out of room goes
+    // on where it stopped.
+    UChar pivot[1024];
+    UChar* pivotSource = pivot;
+    UChar* pivotTarget = pivot;
+    const char* source = utf8.data();
+    char stretch[16384];
+    out.reserve(utf8.size() + 16);
+    for (bool reset = true;; reset = false) {
+        status = U_ZERO_ERROR;
+        char* target = stretch;
+        ucnv_convertEx(to.get(), from.get(), &target, stretch + sizeof stretch, &source,
+                       utf8.data() + utf8.size(), pivot, &pivotSource, &pivotTarget,
+                       pivot + std::size(pivot), reset, true, &status);
+        out.append(stretch, static_cast<std::size_t>(target - stretch));
+        if (status != U_BUFFER_OVERFLOW_ERROR)
+            return out;
+    }
 }
 
 }  // namespace tavelloq::platform
