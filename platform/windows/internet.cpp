@@ -40,6 +40,7 @@
 #include "platform/windows/held_cache_file.h"
 #include "platform/windows/http_failure.h"
 #include "platform/windows/memory_growth.h"
+#include "platform/windows/response_text.h"
 #include "platform/windows/wininet_completion.h"
 #include "platform/windows/wininet_response.h"
 
@@ -50,6 +51,7 @@ using windows::IsChunkedOnKeptConnection;
 using windows::QueryUrl;
 using windows::RawHeadBytes;
 using windows::RedirectTarget;
+using windows::ResolveRedirect;
 using windows::StoreCookiesOf;
 using windows::StoredCookies;
 
@@ -707,7 +709,14 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
         if (!follow || !http::IsFollowedRedirect(static_cast<int>(status))) {
             break;
         }
-        const auto target = windows::RedirectTargetOf(request->internet());
+        const auto location = windows::QueryHeader(request->internet(), HTTP_QUERY_LOCATION);
+        if (location && location->size() > windows::LongestLocationBytes) {
+            return Fail(request, FailureReason::BadResponse,
+                        "the redirect's Location is too long to be whole",
+                        ERROR_HTTP_INVALID_HEADER);
+        }
+        const auto target =
+            location ? ResolveRedirect(QueryUrl(request->internet()), *location) : std::nullopt;
         if (!target || (request->secure && !target->secure) ||
             (!request->secure && target->secure &&
              (request->flags & FlagIgnoreRedirectToHttps) == 0)) {
@@ -775,8 +784,8 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
             // No more than the announced rest (at least a byte, to see the end).
             std::uint64_t want = ReadAheadBytes;
             if (const auto& length = request->announcedLength) {
-                want = std::clamp<std::uint64_t>(*length - std::min(*length, request->bytesRead),
-                                                 1, want);
+                want = std::clamp<std::uint64_t>(*length - std::min(*length, request->bytesRead), 1,
+                                                 want);
             }
             DWORD count = 0;
             if (!ReadPiece(request, static_cast<DWORD>(want), &count)) {
