@@ -269,6 +269,13 @@ bool MayGoOn(Handle* request, bool waited) {
     return true;
 }
 
+// Shuts the connections to the server of `url` down under WinINet, whose
+// reading of them then fails.
+void CutConnectionsTo(const std::string& url) {
+    const auto [host, port] = windows::HostAndPort(url);
+    windows::PeerConnections(host, port).ShutDown();
+}
+
 // A send's wait for its response's head. WinINet reads the head on a thread of
 // its own that holds the request (a query of it meanwhile waits) and tells
 // nothing until the head has ended; WinINet under Wine reads header lines
@@ -284,16 +291,7 @@ class HeadWait {
     // True once the head grew the process past its allowance.
     bool PassedItsCeiling() { return memory_.SustainedGrowth() > windows::HeaderGrowthCeiling; }
 
-    void CutTheConnection() const {
-        char host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
-        URL_COMPONENTSA parts{};
-        parts.dwStructSize = sizeof parts;
-        parts.lpszHostName = host;
-        parts.dwHostNameLength = sizeof host;
-        if (InternetCrackUrlA(url_.c_str(), static_cast<DWORD>(url_.size()), 0, &parts)) {
-            windows::PeerConnections(host, parts.nPort).ShutDown();
-        }
-    }
+    void CutTheConnection() const { CutConnectionsTo(url_); }
 
   private:
     std::string url_;
@@ -866,6 +864,13 @@ bool CloseHandle(Handle* handle) {
         return false;
     }
     if (handle->kind == Handle::Kind::Request) {
+        const FailureReason reason = handle->failure.reason;
+        if (handle->bodyWaiting && handle->node &&
+            (reason == FailureReason::TimedOut || reason == FailureReason::Aborted)) {
+            // A body given up on: WinINet under Wine would read the rest of it
+            // at the close, for as long as the server sends.
+            CutConnectionsTo(handle->node->cacheUrl);
+        }
         LetGo(std::move(handle->node), handle->bodyWaiting);
     }
     delete handle;

@@ -1,8 +1,9 @@
 // Both request routines against a server that tries to hold them or their
-// memory: a body that trickles, one that never ends, one that is cut off, and
-// a thread that must stop waiting; and the image routine against the rest of
-// a hostile image host: redirects without end, a cut-off or stalled chunked
-// image, a flood of cookies, an address of a megabyte, endless header lines.
+// memory: a body that trickles, one that never ends, one that is cut off,
+// broken chunk sizes, a redirect to another port, and a thread that must stop
+// waiting; and the image routine against the rest of a hostile image host:
+// redirects without end, a cut-off or stalled chunked image, a flood of
+// cookies, an address or a Location of a megabyte, endless header lines.
 
 #include <gtest/gtest.h>
 
@@ -351,7 +352,22 @@ TEST_F(HostileServer, AnOverflowingOrMalformedChunkSizeFailsTheTransfer) {
                 }
             });
             int status = 0;
+            if (size == "-1388") {
+                KNOWN_WINE_DIFFERENCE("Wine's WinHTTP and WinINet skip a sign in a chunk size", {
+                    EXPECT_EQ(Page("/chunked", {.deadline = ShortDeadline}, &status), "");
+                    EXPECT_EQ(FetchViaWinInet(server.Url("/chunked"), {.deadline = ShortDeadline}),
+                              "");
+                });
+                continue;
+            }
             EXPECT_EQ(Page("/chunked", {.deadline = ShortDeadline}, &status), "");
+            if (closes && size == "ffffffffffffffff0") {
+                KNOWN_WINE_DIFFERENCE(
+                    "Wine's WinINet reads on to the close after a chunk size past 32 bits",
+                    EXPECT_EQ(FetchViaWinInet(server.Url("/chunked"), {.deadline = ShortDeadline}),
+                              ""));
+                continue;
+            }
             EXPECT_EQ(FetchViaWinInet(server.Url("/chunked"), {.deadline = ShortDeadline}), "");
         }
     }
