@@ -36,11 +36,11 @@
 #include <utility>
 
 #include "platform/http_text.h"
-#include "platform/windows/connection_cut.h"
-#include "platform/windows/held_cache_file.h"
 #include "platform/windows/http_failure.h"
-#include "platform/windows/memory_growth.h"
 #include "platform/windows/response_text.h"
+#include "platform/windows/wine/connection_cut.h"
+#include "platform/windows/wine/held_cache_file.h"
+#include "platform/windows/wine/memory_growth.h"
 #include "platform/windows/wininet_completion.h"
 #include "platform/windows/wininet_response.h"
 
@@ -99,7 +99,7 @@ struct InternetNode {
         if (handle == nullptr) {
             return;
         }
-        windows::HeldCacheFile file(cacheUrl.empty() ? std::wstring() : DataFile());
+        windows::wine::HeldCacheFile file(cacheUrl.empty() ? std::wstring() : DataFile());
         InternetCloseHandle(handle);
         handle = nullptr;
         if (!cacheUrl.empty()) {
@@ -273,14 +273,14 @@ bool MayGoOn(Handle* request, bool waited) {
 // reading of them then fails.
 void CutConnectionsTo(const std::string& url) {
     const auto [host, port] = windows::HostAndPort(url);
-    windows::PeerConnections(host, port).ShutDown();
+    windows::wine::PeerConnections(host, port).ShutDown();
 }
 
 // A send's wait for its response's head. WinINet reads the head on a thread of
 // its own that holds the request (a query of it meanwhile waits) and tells
 // nothing until the head has ended; WinINet under Wine reads header lines
 // without end, its memory growing. So what the process holds bounds the head
-// instead (platform/windows/memory_growth.h), and a head past that is ended
+// instead (platform/windows/wine/memory_growth.h), and a head past that is ended
 // by shutting the connections to the server down under WinINet, whose reading
 // then fails and lets the memory go. (Through a proxy the connection is the
 // proxy's: the growth still ends the request, but nothing is cut.)
@@ -289,13 +289,15 @@ class HeadWait {
     explicit HeadWait(std::string url) : url_(std::move(url)) { memory_.Start(); }
 
     // True once the head grew the process past its allowance.
-    bool PassedItsCeiling() { return memory_.SustainedGrowth() > windows::HeaderGrowthCeiling; }
+    bool PassedItsCeiling() {
+        return memory_.SustainedGrowth() > windows::wine::HeaderGrowthCeiling;
+    }
 
     void CutTheConnection() const { CutConnectionsTo(url_); }
 
   private:
     std::string url_;
-    windows::MemoryGrowthWatch memory_;
+    windows::wine::MemoryGrowthWatch memory_;
 };
 
 // After a call that returned FALSE: waits for the operation WinINet took over
@@ -309,7 +311,7 @@ bool AwaitPending(Handle* request, INTERNET_ASYNC_RESULT* result, HeadWait* head
         return FailWithError(request, error);
     }
     for (;;) {
-        auto slice = std::chrono::milliseconds(head != nullptr ? windows::MemoryLookPeriod
+        auto slice = std::chrono::milliseconds(head != nullptr ? windows::wine::MemoryLookPeriod
                                                                : RequestWaitSlice);
         if (HasDeadline(request)) {
             slice = std::min(slice, std::chrono::ceil<std::chrono::milliseconds>(
