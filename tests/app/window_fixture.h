@@ -73,8 +73,7 @@ class WindowTest : public ::testing::Test {
         std::filesystem::create_directory(programFolder_);
 
         window_ = std::make_unique<MainWindow>(MainWindowSettings{
-            .GalleryPageBase = pageBase,
-            .GalleryImageBase = imageBase,
+            .hosts = {.pageBase = pageBase, .imageBase = imageBase},
             .programFolder = [folder = programFolder_.string()] { return folder; },
         });
         window_->form().Show();
