@@ -19,8 +19,8 @@
 #include "platform/codepage.h"
 #include "platform/file_read.h"
 #include "platform/files.h"
-#include "platform/gui/image_check.h"
 #include "platform/http_transfer.h"
+#include "platform/image/image_check.h"
 #include "platform/save_folder.h"
 
 namespace tavelloq::get {
@@ -255,7 +255,7 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
                 bytes += image.body.size();
                 failure = ImageFailure(image);
                 retryAfter = image.retryAfterSeconds;
-                if (!failure && !platform::gui::LooksLikeImage(image.body)) {
+                if (!failure && !platform::image::LooksLikeImage(image.body)) {
                     // An error page, or text that begins like an image, never replaces a file.
                     failure = NotAnImage();
                 }
