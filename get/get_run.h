@@ -13,8 +13,9 @@ namespace tavelloq::get {
 enum ExitCode {
     ExitAllSaved = 0,      // every page saved or already there
     ExitSomeFailed = 1,    // some pages failed
-    ExitNotLoaded = 2,     // a usage error, a gallery not loaded, a folder not writable
-    ExitInterrupted = 130  // stopped by an interrupt
+    ExitNotLoaded = 2,     // a usage error, a gallery not loaded, an output folder not writable
+    ExitStopped = 3,       // a file could not be written: the run stopped, the rest not tried
+    ExitInterrupted = 130  // stopped by Ctrl-C (other interrupts: 128 + their signal)
 };
 
 struct GetConsole {
@@ -24,6 +25,8 @@ struct GetConsole {
     int errorColumns = 0;                             // its width; 0: unknown
     std::function<bool(std::string*)> readInputLine;  // standard input, one line
     std::function<bool()> interrupted;
+    // The exit code of the interrupt that came (128 + its signal); none: 130.
+    std::function<int()> interruptExitCode = {};
 };
 
 struct GetDefaults {

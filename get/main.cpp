@@ -20,6 +20,7 @@ int main(int argc, char* argv[]) {
         .errorColumns = console::TerminalColumns(console::Stream::Error),
         .readInputLine = [](std::string* line) { return console::ReadInputLine(line); },
         .interrupted = [] { return console::Interrupted(); },
+        .interruptExitCode = [] { return console::InterruptExitCode(); },
     };
     const int exitCode = get::RunGet(console::Arguments(argc, argv),
                                      {
