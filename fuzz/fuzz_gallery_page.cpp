@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "gallery/gallery_page.h"
 #include "gallery/safe_folder_name.h"
-#include "fuzz/fuzz_check.h"
 #include "platform/files.h"
 #include "platform/gui/image_end.h"
 #include "text/text_ops.h"

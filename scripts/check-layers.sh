@@ -42,6 +42,7 @@ declare -A may_use=(
     [tests/gui]="types platform gui tests/support"
     [tests/text]="types platform text tests/support"
     [tests/web]="types platform text web tests/support"
+    [tests/gallery]="types platform gui text web gallery tests/support"
     [tests/app]="types platform gui text web gallery app tools tests/support"
     [tests/get]="types platform gui text web gallery get tools tests/support tests/app"
     [bench]="types platform gui text web tests/support"

@@ -39,11 +39,11 @@
 #include "platform/http_settings.h"
 #include "platform/http_text.h"
 #include "platform/windows/com_dispatch.h"
-#include "platform/windows/connection_cut.h"
 #include "platform/windows/http_failure.h"
-#include "platform/windows/memory_growth.h"
 #include "platform/windows/object_thread.h"
-#include "platform/windows/thread_ticks.h"
+#include "platform/windows/wine/connection_cut.h"
+#include "platform/windows/wine/memory_growth.h"
+#include "platform/windows/wine/thread_ticks.h"
 
 namespace tavelloq::platform {
 namespace {
@@ -63,7 +63,7 @@ constexpr long SetCredentialsForProxy = 1;
 constexpr DWORD CallerSliceMs = static_cast<DWORD>(RequestWaitSlice.count() / 2);
 // On the object's thread, ticks look at the response's headers while
 // WaitForResponse dispatches the thread's messages (Wine's does).
-constexpr auto TickPeriod = windows::MemoryLookPeriod;
+constexpr auto TickPeriod = windows::wine::MemoryLookPeriod;
 // WaitForResponse takes whole seconds.
 constexpr long WaitSeconds = 1;
 // A wait that says "not yet" before this much of its time has passed did not
@@ -78,7 +78,7 @@ constexpr std::size_t MaxResponseHeaderBytes = 300 * 1024;
 constexpr std::size_t LargeBodyBytes = 1u << 20;
 // Wine's object shows neither its headers nor its body before they are whole,
 // so what it holds meanwhile is measured by what the process holds
-// (platform/windows/memory_growth.h). A body without a length ends once the
+// (platform/windows/wine/memory_growth.h). A body without a length ends once the
 // process grew by its ceiling and this much. Wine's object grows its body
 // buffer by doubling, so a body past the ceiling is found before it is twice
 // the ceiling.
@@ -276,8 +276,8 @@ struct SendJob {
     std::optional<std::string> body;  // none: sent without a body
     bool followRedirects = true;
     std::uint64_t maxBodyBytes = 0;
-    std::shared_ptr<windows::PeerConnections> peers;
-    windows::MemoryGrowthWatch memory;
+    std::shared_ptr<windows::wine::PeerConnections> peers;
+    windows::wine::MemoryGrowthWatch memory;
     Clock::time_point startedAt;
     // Wine's object waits for a response's headers without a limit, whatever
     // its time-outs say: the connect and receive time-outs together bound that
@@ -420,7 +420,7 @@ struct SendJob {
             // The ticks look at the headers while WaitForResponse dispatches
             // messages. Abort must wait until WaitForResponse has returned:
             // Wine's object closes the handle that the wait is still waiting on.
-            std::optional<windows::ScopedThreadTicks> ticks;
+            std::optional<windows::wine::ScopedThreadTicks> ticks;
             ticks.emplace(TickPeriod, [this, &ticks, &finalSeen] {
                 if (exchange->givenUp || (!finalSeen && LookAtHeaders(&finalSeen)) ||
                     LookAtMemory(finalSeen) || LookAtHeaderWait(finalSeen)) {
@@ -502,7 +502,7 @@ struct SendJob {
             return false;
         }
         const std::size_t grown = memory.SustainedGrowth();
-        if (!finalSeen && grown > windows::HeaderGrowthCeiling) {
+        if (!finalSeen && grown > windows::wine::HeaderGrowthCeiling) {
             return End({FailureReason::BadResponse, "the response headers pass their ceiling"});
         }
         if (finalSeen && grown > maxBodyBytes + BodyGrowthMargin) {
@@ -725,7 +725,7 @@ struct HttpRequestObject::State {
     // released there. The status and headers that arrived stay.
     void GiveUp(SendExchange& exchange, TransferFailure why) {
         exchange.givenUp = true;
-        windows::PeerConnections(host, port).ShutDown();
+        windows::wine::PeerConnections(host, port).ShutDown();
         {
             std::lock_guard lock(exchange.mutex);
             status = exchange.status;
@@ -877,7 +877,7 @@ bool HttpRequestObject::Send(std::string_view body) {
     job.url = s.url;
     job.followRedirects = s.followRedirects;
     job.maxBodyBytes = s.limits.maxBodyBytes;
-    job.peers = std::make_shared<windows::PeerConnections>(s.host, s.port);
+    job.peers = std::make_shared<windows::wine::PeerConnections>(s.host, s.port);
     if (s.timeoutsMs[3] > 0) {
         job.headerWait = std::chrono::milliseconds(static_cast<long long>(s.timeoutsMs[3]) +
                                                    std::max(s.timeoutsMs[1], 0));

@@ -36,10 +36,10 @@
 #include <utility>
 
 #include "platform/http_text.h"
-#include "platform/windows/connection_cut.h"
-#include "platform/windows/held_cache_file.h"
 #include "platform/windows/http_failure.h"
-#include "platform/windows/memory_growth.h"
+#include "platform/windows/wine/connection_cut.h"
+#include "platform/windows/wine/held_cache_file.h"
+#include "platform/windows/wine/memory_growth.h"
 #include "platform/windows/wininet_completion.h"
 #include "platform/windows/wininet_response.h"
 
@@ -97,7 +97,7 @@ struct InternetNode {
         if (handle == nullptr) {
             return;
         }
-        windows::HeldCacheFile file(cacheUrl.empty() ? std::wstring() : DataFile());
+        windows::wine::HeldCacheFile file(cacheUrl.empty() ? std::wstring() : DataFile());
         InternetCloseHandle(handle);
         handle = nullptr;
         if (!cacheUrl.empty()) {
@@ -271,7 +271,7 @@ bool MayGoOn(Handle* request, bool waited) {
 // its own that holds the request (a query of it meanwhile waits) and tells
 // nothing until the head has ended; WinINet under Wine reads header lines
 // without end, its memory growing. So what the process holds bounds the head
-// instead (platform/windows/memory_growth.h), and a head past that is ended
+// instead (platform/windows/wine/memory_growth.h), and a head past that is ended
 // by shutting the connections to the server down under WinINet, whose reading
 // then fails and lets the memory go. (Through a proxy the connection is the
 // proxy's: the growth still ends the request, but nothing is cut.)
@@ -280,7 +280,9 @@ class HeadWait {
     explicit HeadWait(std::string url) : url_(std::move(url)) { memory_.Start(); }
 
     // True once the head grew the process past its allowance.
-    bool PassedItsCeiling() { return memory_.SustainedGrowth() > windows::HeaderGrowthCeiling; }
+    bool PassedItsCeiling() {
+        return memory_.SustainedGrowth() > windows::wine::HeaderGrowthCeiling;
+    }
 
     void CutTheConnection() const {
         char host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
@@ -289,13 +291,13 @@ class HeadWait {
         parts.lpszHostName = host;
         parts.dwHostNameLength = sizeof host;
         if (InternetCrackUrlA(url_.c_str(), static_cast<DWORD>(url_.size()), 0, &parts)) {
-            windows::PeerConnections(host, parts.nPort).ShutDown();
+            windows::wine::PeerConnections(host, parts.nPort).ShutDown();
         }
     }
 
   private:
     std::string url_;
-    windows::MemoryGrowthWatch memory_;
+    windows::wine::MemoryGrowthWatch memory_;
 };
 
 // After a call that returned FALSE: waits for the operation WinINet took over
@@ -309,7 +311,7 @@ bool AwaitPending(Handle* request, INTERNET_ASYNC_RESULT* result, HeadWait* head
         return FailWithError(request, error);
     }
     for (;;) {
-        auto slice = std::chrono::milliseconds(head != nullptr ? windows::MemoryLookPeriod
+        auto slice = std::chrono::milliseconds(head != nullptr ? windows::wine::MemoryLookPeriod
                                                                : RequestWaitSlice);
         if (HasDeadline(request)) {
             slice = std::min(slice, std::chrono::ceil<std::chrono::milliseconds>(
@@ -775,8 +777,8 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
             // No more than the announced rest (at least a byte, to see the end).
             std::uint64_t want = ReadAheadBytes;
             if (const auto& length = request->announcedLength) {
-                want = std::clamp<std::uint64_t>(*length - std::min(*length, request->bytesRead),
-                                                 1, want);
+                want = std::clamp<std::uint64_t>(*length - std::min(*length, request->bytesRead), 1,
+                                                 want);
             }
             DWORD count = 0;
             if (!ReadPiece(request, static_cast<DWORD>(want), &count)) {
