@@ -278,8 +278,10 @@ std::string UsageText(std::string_view pageBase, std::string_view imageBase) {
         "  -V, --version         show the version\n"
         "\n"
         "Exit status: 0 every page saved or already there; 1 some pages failed;\n"
-        "2 a usage error, a gallery that could not be loaded or a folder that cannot be\n"
-        "written; 130 interrupted (run again to go on).\n";
+        "2 a usage error, a gallery that could not be loaded or an output folder that\n"
+        "cannot be made; 3 stopped early: a file could not be written (the summary names\n"
+        "what was not tried); 130 interrupted by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP\n"
+        "(run again to go on).\n";
     return text;
 }
 
