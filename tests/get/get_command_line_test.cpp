@@ -103,9 +103,11 @@ TEST_F(GetTest, ListPrintsTitleCountAndPagesOfEachGalleryFromStandardInput) {
     EXPECT_FALSE(fs::exists(Output())) << "--list writes nothing";
 
     const GetResult json = Run({"--list", "--json", "42", "42"});
-    EXPECT_THAT(json.output, ::testing::ContainsRegex(
-                                 "\"time\":\"20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5]["
-                                 "0-9]:[0-6][0-9]\\.[0-9][0-9][0-9]Z\"}\n"));
+    // Every event says when it happened, in UTC to the millisecond.
+    EXPECT_TRUE(std::regex_search(
+        json.output, std::regex("\"time\":\"20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:"
+                                "[0-6][0-9]\\.[0-9]{3}Z\"\\}\n")))
+        << json.output;
     EXPECT_EQ(std::regex_replace(json.output, std::regex(",\"time\":\"[^\"]*\""), ""),
               "{\"event\":\"gallery\",\"input\":\"42\",\"code\":\"42\",\"title\":"
               "\"山间小径\",\"images\":2,\"addresses\":[\"" +

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -341,8 +342,9 @@ TEST_F(GetTest, AFileThatCannotBeWrittenStopsTheRunWithThreeAndSaysWhatWasNotTri
     EXPECT_THAT(result.error, HasSubstr("tavelloq-get: cannot write " +
                                         Utf8Of(GalleryFolder("blocked") / "2.jpg")));
     EXPECT_THAT(result.error, HasSubstr("failed pages: 2 (could not be written)"));
-    EXPECT_THAT(result.error,
-                ::testing::ContainsRegex("not tried \\(pages [3-6]-6: the run stopped\\)"));
+    EXPECT_TRUE(std::regex_search(result.error,
+                                  std::regex("not tried \\(pages [3-6]-6: the run stopped\\)")))
+        << result.error;
     EXPECT_THAT(result.error, HasSubstr("all: 1 gallery, "));
     EXPECT_THAT(result.error, HasSubstr("1 gallery not tried\n  not tried: 15\n"));
     EXPECT_LE(site_.ImageRequests().size(), 6u) << "the run ends there, the second gallery too";
