@@ -18,8 +18,8 @@
 #include "platform/codepage.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
-#include "platform/gui/image_check.h"
 #include "platform/http_transfer.h"
+#include "platform/image/image_check.h"
 #include "platform/save_folder.h"  // PathExists
 
 namespace tavelloq::get {
@@ -295,7 +295,7 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
             ImageAnswer image = RequestGalleryImage(hosts_, imageUrl);
             failure = ImageFailure(image);
             retryAfter = image.retryAfterSeconds;
-            if (!failure && !platform::gui::LooksLikeImage(image.body)) {
+            if (!failure && !platform::image::LooksLikeImage(image.body)) {
                 // An error page, or text that begins like an image, never replaces a file.
                 failure = NotAnImage();
             }
@@ -526,7 +526,7 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
     }
 
     // What the image library says of an image, the run's own report tells.
-    platform::gui::KeepImageLibraryQuiet();
+    platform::image::KeepImageLibraryQuiet();
     Reporter reporter(ModeOf(options, console), console);
     GetRun run(
         options,

@@ -1,9 +1,9 @@
 #include <QtGlobal>
 #include <mutex>
 
-#include "platform/gui/image_check.h"
+#include "platform/image/image_check.h"
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 namespace {
 
 // Qt's messages have no reader in a program without a window: what they say
@@ -17,4 +17,4 @@ void KeepImageLibraryQuiet() {
     std::call_once(installed, [] { qInstallMessageHandler(DropMessage); });
 }
 
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image

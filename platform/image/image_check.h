@@ -8,7 +8,7 @@
 
 #include "platform/text_types.h"
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 
 // Images of more pixels than this are judged by their header alone (plus the
 // end check of image_end.h): decoding one would take over 256 MB.
@@ -28,4 +28,4 @@ bool LooksLikeImage(const Bytes& bytes);
 // Called before the first check; the window program does not call it.
 void KeepImageLibraryQuiet();
 
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image
