@@ -333,8 +333,15 @@ TEST_F(GetTest, AFileThatIsNoImageIsFetchedAgain) {
 }
 
 TEST_F(GetTest, AFileThatCannotBeWrittenStopsTheRunWithThreeAndSaysWhatWasNotTried) {
-    site_.AddGallery("14", "blocked", 6);
+    site_.AddGallery("14", "blocked", 40);
     site_.AddGallery("15", "next", 1);
+    // Images that take a moment, so that the failed write is seen long before the last page.
+    for (int page = 3; page <= 40; ++page) {
+        site_.images.Route(site_.ImagePath("14", page), [this, page](Exchange& exchange) {
+            exchange.Sleep(20ms);
+            exchange.Send(Response(200, site_.ImageOf("14", page)));
+        });
+    }
     // A folder where page 2's file should go: its write fails however the run goes.
     fs::create_directories(GalleryFolder("blocked") / "2.jpg");
     const GetResult result = Run({"14", "15"});
@@ -343,11 +350,12 @@ TEST_F(GetTest, AFileThatCannotBeWrittenStopsTheRunWithThreeAndSaysWhatWasNotTri
                                         Utf8Of(GalleryFolder("blocked") / "2.jpg")));
     EXPECT_THAT(result.error, HasSubstr("failed pages: 2 (could not be written)"));
     EXPECT_TRUE(std::regex_search(result.error,
-                                  std::regex("not tried \\(pages [3-6]-6: the run stopped\\)")))
+                                  std::regex("not tried \\(pages [0-9]+-40: the run stopped\\)")))
         << result.error;
     EXPECT_THAT(result.error, HasSubstr("all: 1 gallery, "));
     EXPECT_THAT(result.error, HasSubstr("1 gallery not tried\n  not tried: 15\n"));
-    EXPECT_LE(site_.ImageRequests().size(), 6u) << "the run ends there, the second gallery too";
+    EXPECT_EQ(ImageRequestCounts().count(site_.ImagePath("15", 1)), 0u)
+        << "the run ends there, the second gallery too";
     EXPECT_EQ(ReadFile(GalleryFolder("blocked") / "1.jpg"), site_.ImageOf("14", 1));
 
     const GetResult json = Run({"--json", "14", "15"});
