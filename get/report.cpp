@@ -106,13 +106,10 @@ std::string FileNameOf(const std::string& file) {
     return separator == std::string::npos ? file : file.substr(separator + 1);
 }
 
-// "4-6", "4" or "" for the pages after the last one done.
-std::string PagesLeft(int done, int pages) {
-    if (done >= pages) {
-        return "";
-    }
-    return done + 1 == pages ? std::to_string(pages)
-                             : std::to_string(done + 1) + "-" + std::to_string(pages);
+// "4-6" for the pages from `first` to `last`, "4" for one.
+std::string PagesLeft(int first, int last) {
+    return first == last ? std::to_string(first)
+                         : std::to_string(first) + "-" + std::to_string(last);
 }
 
 const char* OutcomeName(PageOutcome outcome) {
@@ -378,9 +375,12 @@ void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& tot
     const bool interrupted = stop == RunStop::Interrupted;
     const int pages = static_cast<int>(gallery.pageAddresses.size());
     const int done = totals.saved + totals.skipped + static_cast<int>(totals.failed.size());
+    // The pages of the run's range after those done, which a stopped run never tried.
+    const int firstLeft = gallery.firstPage + done;
+    const int lastLeft = gallery.lastPage > 0 ? gallery.lastPage : pages;
     if (mode_ == ReportMode::Json) {
         std::string notTried;
-        for (int page = done + 1; page <= pages; ++page) {
+        for (int page = firstLeft; page <= lastLeft; ++page) {
             notTried += (notTried.empty() ? "" : ",") + std::to_string(page);
         }
         std::string failed;
@@ -410,12 +410,12 @@ void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& tot
         text += std::to_string(totals.saved) + " saved (" + ByteSize(totals.bytes) + "), " +
                 std::to_string(totals.skipped) + " already there, " +
                 std::to_string(totals.failed.size()) + " failed";
-        const int left = pages - done;
+        const int left = lastLeft - firstLeft + 1;
         if (interrupted && left > 0) {
             text += ", " + std::to_string(left) + " not done (interrupted)";
         } else if (stop != RunStop::None && left > 0) {
-            text += ", " + std::to_string(left) + " not tried (pages " + PagesLeft(done, pages) +
-                    ": the run stopped)";
+            text += ", " + std::to_string(left) + " not tried (pages " +
+                    PagesLeft(firstLeft, lastLeft) + ": the run stopped)";
         }
     }
     Line(text);

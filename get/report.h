@@ -22,6 +22,8 @@ struct GalleryInfo {
     int imageCount = 0;  // as the first page states it
     std::vector<std::string> pageAddresses = {};
     std::string folder = {};
+    int firstPage = 1;  // the pages this run saves (--range); lastPage 0: to the last
+    int lastPage = 0;
 };
 
 enum class PageOutcome { Saved, Skipped, Failed };
