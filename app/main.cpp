@@ -18,9 +18,13 @@ int main(int argc, char* argv[]) {
             .GalleryPageBase = Text(settings::GalleryPageBase),
             .GalleryImageBase = Text(settings::GalleryImageBase),
             // A file-system path, as the download joins it (see platform/files.h): the
-            // program's folder, or the user's data folder where the program cannot write.
+            // program's folder, or the user's pictures folder for an installed program and
+            // where the program cannot write.
             .programFolder =
-                [] { return platform::SaveFolder(platform::ProgramFolder(), "Murevo"); },
+                [] {
+                    return platform::SaveFolder(platform::ProgramFolder(), "Murevo",
+                                                platform::PicturesFolder());
+                },
         });
         return window->form();
     });
