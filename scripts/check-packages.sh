@@ -38,10 +38,11 @@ expected=(
   ./usr/share/applications/org.tavelloq.Tavelloq.DemoSite.desktop
   ./usr/share/icons/hicolor/16x16/apps/tavelloq.png ./usr/share/icons/hicolor/32x32/apps/tavelloq.png
   ./usr/share/icons/hicolor/48x48/apps/tavelloq.png ./usr/share/icons/hicolor/256x256/apps/tavelloq.png
+  ./usr/share/icons/hicolor/scalable/apps/tavelloq.svg
   ./usr/share/metainfo/org.tavelloq.Tavelloq.metainfo.xml
   ./usr/share/man/man1/tavelloq.1.gz ./usr/share/man/man1/tavelloq-demo-site.1.gz
   ./usr/share/doc/tavelloq/README.md ./usr/share/doc/tavelloq/copyright
-  ./usr/share/doc/tavelloq/changelog.gz ./usr/share/tavelloq/installed-by-package
+  ./usr/share/doc/tavelloq/changelog.Debian.gz ./usr/share/tavelloq/installed-by-package
 )
 # The command-line program, once the project builds it, with its manual page when it brings one.
 if dpkg-deb -c "$deb" | grep ' ./usr/bin/tavelloq-get$' >/dev/null; then
@@ -62,7 +63,7 @@ for program in "$work"/deb/usr/bin/*; do
   file "$program" | grep -q 'stripped' && ! file "$program" | grep -q 'not stripped' ||
     fail "$name is not stripped"
   readelf -S "$program" | grep -q ' \.comment ' && fail "$name carries a .comment section"
-  readelf -d "$program" | grep -Eq '\(FLAGS\).*\bNOW\b|\(BIND_NOW\)' || fail "$name is not linked with -z now"
+  readelf -d "$program" | grep -Eq 'BIND_NOW|Flags:.* NOW' || fail "$name is not linked with -z now"
 done
 
 # The .deb as a user has it: installed with apt, the program used by root and by an

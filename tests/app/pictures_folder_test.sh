@@ -10,7 +10,8 @@
 # demo-site port.
 # Usage: pictures_folder_test.sh BUILD-FOLDER|PREFIX DEMO-SITE [CODE]
 # Given an install prefix that holds the program already (/usr for the installed
-# .deb), it runs that program instead, and watches only its bin/ and share/tavelloq/.
+# .deb), it runs that program instead, and watches only its share/tavelloq/ and the
+# place of a Murevo/ in its bin/ (other programs may be installed meanwhile).
 # PAGE_PORT and IMAGE_PORT name the site's ports when the program was built for others;
 # WORK names a work folder to use and keep (the homes with their pictures).
 set -euo pipefail
@@ -48,7 +49,8 @@ if [[ -f $place/CMakeCache.txt ]]; then
   watched=("$prefix")
 else
   prefix=$place
-  watched=("$prefix/bin" "$prefix/share/tavelloq")
+  watched=("$prefix/share/tavelloq")
+  [[ -e $prefix/bin/Murevo ]] && { echo "FAIL: $prefix/bin/Murevo is there before the test" >&2; exit 1; }
 fi
 [[ -f $prefix/share/tavelloq/installed-by-package ]] || { echo "FAIL: no marker installed" >&2; exit 1; }
 find "${watched[@]}" | sort >"$work/prefix-before"
@@ -134,6 +136,7 @@ run_program "$user" "$work/home-portable" "$work/home-portable/Pictures" \
 find "${watched[@]}" | sort >"$work/prefix-after"
 cmp -s "$work/prefix-before" "$work/prefix-after" ||
   fail "written into the prefix: $(diff "$work/prefix-before" "$work/prefix-after" | grep '^>')"
+[[ -e $prefix/bin/Murevo ]] && fail "written into the prefix: $prefix/bin/Murevo"
 [[ $(ls -A "$work/bin") == tavelloq ]] || fail "files beside the copy: $(ls -A "$work/bin")"
 ((failures == 0)) || exit 1
 echo "pictures folder test passed"
