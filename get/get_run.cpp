@@ -15,8 +15,8 @@
 #include "get/report.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/gui/image_check.h"
 #include "platform/http_transfer.h"
+#include "platform/image/image_check.h"
 
 namespace tavelloq::get {
 namespace {
@@ -230,7 +230,7 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
                 ImageAnswer image = RequestGalleryImage(hosts_, imageUrl);
                 failure = ImageFailure(image);
                 retryAfter = image.retryAfterSeconds;
-                if (!failure && !platform::gui::LooksLikeImage(image.body)) {
+                if (!failure && !platform::image::LooksLikeImage(image.body)) {
                     // An error page, or text that begins like an image, never replaces a file.
                     failure = NotAnImage();
                 }

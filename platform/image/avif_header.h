@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 
 // True when `bytes` begin with a whole "ftyp" box that names the brand "avif"
 // (still image) or "avis" (sequence), followed by the box that holds the image's
 // description ("meta", or "moov" for a sequence).
 bool IsAvifHeader(std::string_view bytes);
 
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image

@@ -1,4 +1,6 @@
-#include "platform/windows/memory_growth.h"
+// Wine: the object and WinINet read endless header lines unseen; growth in memory bounds them.
+
+#include "platform/windows/wine/memory_growth.h"
 
 #include <windows.h>
 
@@ -6,7 +8,7 @@
 
 #include <algorithm>
 
-namespace tavelloq::platform::windows {
+namespace tavelloq::platform::windows::wine {
 
 std::size_t ResidentBytes() {
     PROCESS_MEMORY_COUNTERS counters{};
@@ -39,4 +41,4 @@ std::size_t MemoryGrowthWatch::SustainedGrowth() {
     return risingLooks_ < SustainedGrowthLooks ? 0 : resident - least_;
 }
 
-}  // namespace tavelloq::platform::windows
+}  // namespace tavelloq::platform::windows::wine

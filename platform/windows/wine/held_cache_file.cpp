@@ -1,6 +1,8 @@
-#include "platform/windows/held_cache_file.h"
+// Wine: WinINet reuses a cache file's name once the file is gone; holding it keeps it taken.
 
-namespace tavelloq::platform::windows {
+#include "platform/windows/wine/held_cache_file.h"
+
+namespace tavelloq::platform::windows::wine {
 
 // No access to the contents, and every kind of sharing: WinINet goes on
 // writing, reading and deleting the file as it would without this handle.
@@ -30,4 +32,4 @@ void HeldCacheFile::Delete() {
     file_ = INVALID_HANDLE_VALUE;
 }
 
-}  // namespace tavelloq::platform::windows
+}  // namespace tavelloq::platform::windows::wine

@@ -1,4 +1,4 @@
-#include "platform/gui/image_check.h"
+#include "platform/image/image_check.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/gui/avif_header.h"
-#include "platform/gui/image_end.h"
+#include "platform/image/avif_header.h"
+#include "platform/image/image_end.h"
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 namespace {
 
 // The bytes as a read-only device that notes a read at their end. Qt's readers
@@ -89,4 +89,4 @@ bool LooksLikeImage(const Bytes& bytes) {
     return !EndsBeforeItsImage(bytes) && ImageLibraryReadsWholeImage(bytes);
 }
 
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image

@@ -1,11 +1,11 @@
-#include "platform/gui/image_end.h"
+#include "platform/image/image_end.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 namespace {
 
 std::uint8_t Byte(std::string_view bytes, std::size_t at) {
@@ -252,4 +252,4 @@ bool EndsBeforeItsImage(std::string_view bytes) {
     return false;
 }
 
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image

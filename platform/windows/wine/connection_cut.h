@@ -1,4 +1,6 @@
 #pragma once
+// Wine: Abort and closing a handle do not stop a read under way; shutting its socket does.
+//
 // The connections of this process to one server, for watching and ending a
 // request whose connection is used by the system's HTTP code, out of the
 // caller's reach. Internal to the Windows backend.
@@ -8,7 +10,7 @@
 
 #include <winsock2.h>
 
-namespace tavelloq::platform::windows {
+namespace tavelloq::platform::windows::wine {
 
 class PeerConnections {
   public:
@@ -34,4 +36,4 @@ class PeerConnections {
     std::vector<sockaddr_storage> addresses_;
 };
 
-}  // namespace tavelloq::platform::windows
+}  // namespace tavelloq::platform::windows::wine

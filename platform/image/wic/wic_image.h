@@ -8,7 +8,7 @@
 
 #include "platform/text_types.h"
 
-namespace tavelloq::platform::gui::win32 {
+namespace tavelloq::platform::image::wic {
 
 // A device-independent bitmap owned by its holder.
 class Bitmap {
@@ -40,4 +40,4 @@ bool DecodesFirstFrame(const Bytes& bytes, std::uint64_t maxPixels);
 // bytes do not decode, or the image is too large to decode safely.
 Bitmap DecodeToFit(const Bytes& bytes, SIZE area, COLORREF background);
 
-}  // namespace tavelloq::platform::gui::win32
+}  // namespace tavelloq::platform::image::wic

@@ -1,16 +1,15 @@
 // The end check on its own: the walk through a JPEG's segments and scans, a
 // PNG's chunks and a GIF's blocks, the row count of a BMP, a WebP's RIFF size.
 
-#include "platform/gui/image_end.h"
+#include "platform/image/image_end.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/gui/sample_images.h"
-#include "tests/support/form_driver.h"
+#include "tests/image/sample_images.h"
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 namespace {
 
 using namespace std::string_literals;
@@ -70,4 +69,4 @@ TEST(ImageEnd, TellsAnImageThatEndsBeforeItsStructureDoes) {
 }
 
 }  // namespace
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image

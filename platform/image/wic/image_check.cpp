@@ -3,13 +3,13 @@
 // formats tested here; Windows does not document what its own decoders make of
 // missing data, so the end check (image_end.h) holds here as on Linux.
 
-#include "platform/gui/image_check.h"
+#include "platform/image/image_check.h"
 
-#include "platform/gui/avif_header.h"
-#include "platform/gui/image_end.h"
-#include "platform/gui/win32/wic_image.h"
+#include "platform/image/avif_header.h"
+#include "platform/image/image_end.h"
+#include "platform/image/wic/wic_image.h"
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 
 bool LooksLikeImage(const Bytes& bytes) {
     if (bytes.empty()) {
@@ -18,7 +18,7 @@ bool LooksLikeImage(const Bytes& bytes) {
     if (IsAvifHeader(bytes)) {
         return true;
     }
-    return !EndsBeforeItsImage(bytes) && win32::DecodesFirstFrame(bytes, MaxCheckedPixels);
+    return !EndsBeforeItsImage(bytes) && wic::DecodesFirstFrame(bytes, MaxCheckedPixels);
 }
 
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image

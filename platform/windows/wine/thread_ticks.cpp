@@ -1,8 +1,10 @@
-#include "platform/windows/thread_ticks.h"
+// Wine: the request object has no events; a timer looks at it while WaitForResponse waits.
+
+#include "platform/windows/wine/thread_ticks.h"
 
 #include <utility>
 
-namespace tavelloq::platform::windows {
+namespace tavelloq::platform::windows::wine {
 namespace {
 
 // The thread's live instances, innermost first (linked through outer_).
@@ -50,4 +52,4 @@ void CALLBACK ScopedThreadTicks::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
     }
 }
 
-}  // namespace tavelloq::platform::windows
+}  // namespace tavelloq::platform::windows::wine

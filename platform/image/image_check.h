@@ -8,7 +8,7 @@
 
 #include "platform/text_types.h"
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 
 // Images of more pixels than this are judged by their header alone (plus the
 // end check of image_end.h): decoding one would take over 256 MB.
@@ -22,4 +22,4 @@ inline constexpr std::uint64_t MaxCheckedPixels = 64ull * 1024 * 1024;
 // also before the window exists.
 bool LooksLikeImage(const Bytes& bytes);
 
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image

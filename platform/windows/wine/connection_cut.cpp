@@ -1,4 +1,6 @@
-#include "platform/windows/connection_cut.h"
+// Wine: Abort and closing a handle do not stop a read under way; shutting its socket does.
+
+#include "platform/windows/wine/connection_cut.h"
 
 #include <ws2tcpip.h>
 
@@ -6,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-namespace tavelloq::platform::windows {
+namespace tavelloq::platform::windows::wine {
 namespace {
 
 // Socket handles are kernel handles: multiples of four, and in a process like
@@ -98,4 +100,4 @@ void PeerConnections::ShutDown() {
     ForEach([](SOCKET socket) { shutdown(socket, SD_BOTH); });
 }
 
-}  // namespace tavelloq::platform::windows
+}  // namespace tavelloq::platform::windows::wine

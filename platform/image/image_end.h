@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 
 // True when `bytes` begin like
 // - a JPEG (FF D8) whose segments and scans do not reach the end marker (FF D9);
@@ -21,4 +21,4 @@ namespace tavelloq::platform::gui {
 // other formats, are left to their decoders.
 bool EndsBeforeItsImage(std::string_view bytes);
 
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image

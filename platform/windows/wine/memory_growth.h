@@ -1,4 +1,6 @@
 #pragma once
+// Wine: the object and WinINet read endless header lines unseen; growth in memory bounds them.
+//
 // What the process holds, as a bound on what the system's HTTP code reads out
 // of the caller's sight: Wine's request object and WinINet under Wine read
 // header lines (the object also a body) without a limit and show nothing of
@@ -10,7 +12,7 @@
 
 #include "platform/http_transfer.h"
 
-namespace tavelloq::platform::windows {
+namespace tavelloq::platform::windows::wine {
 
 // The process's resident bytes (under Wine its resident set), 0 when unknown.
 std::size_t ResidentBytes();
@@ -54,4 +56,4 @@ class MemoryGrowthWatch {
     int risingLooks_ = 0;  // looks in a row that found it growing
 };
 
-}  // namespace tavelloq::platform::windows
+}  // namespace tavelloq::platform::windows::wine

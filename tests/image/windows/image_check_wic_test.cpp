@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/image_check.h"
-#include "tests/gui/sample_images.h"
-#include "tests/support/form_driver.h"
+#include "platform/image/image_check.h"
+#include "tests/image/sample_images.h"
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 namespace {
 
 TEST(WicImageCheck, ImagesOfTheSystemsDecodersAreImages) {
@@ -25,4 +24,4 @@ TEST(WicImageCheck, WhatLooksLikeAnImageOnlyAtItsStartIsNone) {
 }
 
 }  // namespace
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image

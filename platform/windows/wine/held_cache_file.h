@@ -1,4 +1,6 @@
 #pragma once
+// Wine: WinINet reuses a cache file's name once the file is gone; holding it keeps it taken.
+//
 // A file of WinINet's cache held open by the program until it is deleted, so
 // that deleting it by name can only ever hit this file. Internal to the
 // Windows backend.
@@ -16,7 +18,7 @@
 
 #include <string>
 
-namespace tavelloq::platform::windows {
+namespace tavelloq::platform::windows::wine {
 
 class HeldCacheFile {
   public:
@@ -37,4 +39,4 @@ class HeldCacheFile {
     HANDLE file_ = INVALID_HANDLE_VALUE;
 };
 
-}  // namespace tavelloq::platform::windows
+}  // namespace tavelloq::platform::windows::wine

@@ -1,4 +1,6 @@
 #pragma once
+// Wine: the request object has no events; a timer looks at it while WaitForResponse waits.
+//
 // A callback on this thread at a steady pace while the thread dispatches its
 // messages, as the system's own waits that pump messages do (the request
 // object's WaitForResponse among them). Internal to the Windows backend.
@@ -8,7 +10,7 @@
 #include <chrono>
 #include <functional>
 
-namespace tavelloq::platform::windows {
+namespace tavelloq::platform::windows::wine {
 
 // While it lives, `tick` runs about every `period` whenever the thread
 // dispatches messages. A tick that is still running is not entered again; a
@@ -33,4 +35,4 @@ class ScopedThreadTicks {
     ScopedThreadTicks* outer_;
 };
 
-}  // namespace tavelloq::platform::windows
+}  // namespace tavelloq::platform::windows::wine

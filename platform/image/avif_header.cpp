@@ -1,9 +1,9 @@
-#include "platform/gui/avif_header.h"
+#include "platform/image/avif_header.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 namespace {
 
 std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
@@ -43,4 +43,4 @@ bool IsAvifHeader(std::string_view bytes) {
            (nextBoxType == "meta" || nextBoxType == "moov");
 }
 
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image

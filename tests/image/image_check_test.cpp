@@ -1,18 +1,17 @@
-// The image check of either toolkit on images cut off after their header, which
+// The image check of either system on images cut off after their header, which
 // the readers of JPEG, GIF and BMP hand back as if they were whole, and on one
 // that is whole but does not decode.
 
-#include "platform/gui/image_check.h"
+#include "platform/image/image_check.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/gui/sample_images.h"
-#include "tests/support/form_driver.h"
+#include "tests/image/sample_images.h"
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 namespace {
 
 TEST(ImageCheck, RefusesAnImageCutOffAfterItsHeader) {
@@ -38,4 +37,4 @@ TEST(ImageCheck, RefusesAnImageCutOffAfterItsHeader) {
 }
 
 }  // namespace
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image

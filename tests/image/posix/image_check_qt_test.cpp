@@ -1,4 +1,4 @@
-#include "platform/gui/image_check.h"
+#include "platform/image/image_check.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/gui/sample_images.h"
+#include "tests/image/sample_images.h"
 
-namespace tavelloq::platform::gui {
+namespace tavelloq::platform::image {
 namespace {
 
 using namespace std::string_literals;
@@ -96,4 +96,4 @@ TEST(LooksLikeImage, RefusesImpostors) {
 }
 
 }  // namespace
-}  // namespace tavelloq::platform::gui
+}  // namespace tavelloq::platform::image

@@ -1,4 +1,4 @@
-#include "platform/gui/win32/wic_image.h"
+#include "platform/image/wic/wic_image.h"
 
 #include <objbase.h>
 #include <shlwapi.h>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace tavelloq::platform::gui::win32 {
+namespace tavelloq::platform::image::wic {
 namespace {
 
 using Microsoft::WRL::ComPtr;
@@ -208,4 +208,4 @@ Bitmap DecodeToFit(const Bytes& bytes, SIZE area, COLORREF background) {
     return bitmap;
 }
 
-}  // namespace tavelloq::platform::gui::win32
+}  // namespace tavelloq::platform::image::wic

@@ -1,5 +1,5 @@
 #pragma once
-// Images and impostors for the image check of either toolkit: what a server
+// Images and impostors for the image check of either system: what a server
 // may send instead of an image, whatever decodes it.
 
 #include <cstddef>
@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "platform/text_types.h"
+#include "tests/support/image_samples.h"
 
-namespace tavelloq::platform::gui::test {
+namespace tavelloq::platform::image::test {
 
 using namespace std::string_literals;
+using test_support::MakeJpeg;
+using test_support::MakeNoiseImage;
 
 // 1x1 GIF89a, transparent.
 inline const Bytes SmallGif =
@@ -139,4 +142,4 @@ inline std::vector<Impostor> ImpostorsOfEveryDecoder(const Bytes& jpeg) {
     };
 }
 
-}  // namespace tavelloq::platform::gui::test
+}  // namespace tavelloq::platform::image::test
