@@ -17,12 +17,17 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 work=$(mktemp -d)
+deb_installed=
 cleanup() {
+  # A check stopped midway takes the package it installed away again.
+  [[ -n $deb_installed ]] && apt-get remove -y -q tavelloq >/dev/null 2>&1
   [[ -d $work/wine-prefix ]] && cmake/wine-run.sh "$work/wine-prefix" --server-stop >/dev/null 2>&1
   [[ -d $work/virtual-display ]] && cmake/virtual-display.sh stop "$work/virtual-display"
   [[ -n ${KEEP_WORK:-} ]] && echo "kept $work" >&2 || rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 130" INT
+trap "exit 143" TERM
 
 echo "== $deb"
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -78,6 +83,7 @@ elif dpkg-query -W -f='${Status}' tavelloq 2>/dev/null | grep -q ' installed$'; 
 else
   exec 8>/tmp/tavelloq-deb-check.lock
   flock 8
+  deb_installed=1
   if apt-get install -y -q --no-install-recommends "./$deb" >"$work/apt.log" 2>&1; then
     dpkg-query -L tavelloq >"$work/deb-files"
     rc=0
@@ -90,6 +96,7 @@ else
     fi
     saved=$(find "$work/deb-use" -path '*/Tavelloq/Murevo/*' -name '*.jpg' | wc -l)
     apt-get remove -y -q tavelloq >>"$work/apt.log" 2>&1 || fail "apt-get remove failed"
+    deb_installed=
     while read -r path; do
       [[ -d $path ]] && [[ $path != /usr/share/tavelloq && $path != /usr/share/doc/tavelloq ]] && continue
       [[ -e $path || -L $path ]] && fail "left after apt-get remove: $path"
