@@ -48,6 +48,7 @@ expected=(
   ./usr/share/man/man1/tavelloq.1.gz ./usr/share/man/man1/tavelloq-demo-site.1.gz
   ./usr/share/doc/tavelloq/README.md ./usr/share/doc/tavelloq/copyright
   ./usr/share/doc/tavelloq/changelog.Debian.gz ./usr/share/tavelloq/installed-by-package
+  ./usr/share/lintian/overrides/tavelloq
 )
 # The command-line program, once the project builds it, with its manual page when it brings one.
 if dpkg-deb -c "$deb" | grep ' ./usr/bin/tavelloq-get$' >/dev/null; then
@@ -58,8 +59,8 @@ files=$(dpkg-deb -c "$deb" | grep -v '^d' | awk '{print $6}' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $files == "$wanted" ]] || fail "file list differs:"$'\n'"$(diff <(echo "$wanted") <(echo "$files"))"
 dpkg-deb -c "$deb" | awk '$2 != "root/root" {bad=1} END {exit bad}' || fail "files not owned by root"
-lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true
-lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports errors"
+lintian -I "$deb" 2>&1 | grep -v 'running with root privileges' || true
+lintian --fail-on error,warning,info "$deb" >/dev/null 2>&1 || fail "lintian reports something"
 dpkg-deb -x "$deb" "$work/deb"
 desktop-file-validate "$work"/deb/usr/share/applications/*.desktop || fail "desktop entries"
 appstreamcli validate --no-net "$work"/deb/usr/share/metainfo/*.xml >/dev/null || fail "metainfo"
