@@ -4,12 +4,14 @@
 
 #include "get/get_run.h"
 #include "get/site_settings.h"
+#include "platform/abnormal_end.h"
 #include "platform/console.h"
 
 int main(int argc, char* argv[]) {
     using namespace tavelloq;
     namespace console = platform::console;
 
+    platform::EndAbnormallyWithAFailureCode();
     console::WatchInterrupts();
     const get::GetConsole io{
         .writeOutput =
