@@ -17,8 +17,8 @@ int main(int argc, char* argv[]) {
         GalleryTitle.Set(Text());
         // Never destroyed: background tasks use the window until the process ends.
         auto* window = new MainWindow({
-            .GalleryPageBase = Text(settings::GalleryPageBase),
-            .GalleryImageBase = Text(settings::GalleryImageBase),
+            .hosts = {.pageBase = Text(settings::GalleryPageBase),
+                      .imageBase = Text(settings::GalleryImageBase)},
             // A file-system path, as the download joins it (see platform/files.h): the
             // program's folder, or the user's data folder where the program cannot write.
             .programFolder =

@@ -5,6 +5,7 @@
 # mingw-w64 with its suite under Wine (the windows preset), after checking that
 # every include follows the layers (scripts/check-layers.sh) and that the list of
 # Wine's differences names every test that differs (scripts/check-wine-differences.sh).
+# Also checks that every C and C++ file matches .clang-format (scripts/check-format.sh).
 # Also builds everything in the release preset (-O3, warnings as errors), where GCC
 # warns about things the other presets do not see, so that a plain Release build of
 # a user keeps working.
@@ -17,6 +18,7 @@ cd "$(dirname "$0")/.."
 
 scripts/ensure-deps.sh --test
 scripts/check-layers.sh
+scripts/check-format.sh
 scripts/check-wine-differences.sh
 
 jobs=$(nproc)
