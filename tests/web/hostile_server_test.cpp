@@ -245,6 +245,29 @@ TEST_F(HostileServer, ARedirectToAnotherPortIsFollowedThere) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(FetchViaWinInet(server.Url("/nowhere")), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang);
+    // The other port named without a scheme, and a port that is none: the
+    // first server is not asked again.
+    server.Route("/page", test_support::Reply(404, "not here"));
+    const std::string otherPort = std::to_string(other.Port());
+    const struct {
+        std::string location;
+        const char* body;
+        int status;
+    } odd[] = {{"//127.0.0.1:" + otherPort + "/page", "moved here", 200},
+               {"http://127.0.0.1:99999/page", "", 0},
+               {"http://127.0.0.1:" + otherPort + "0/page", "", 0}};
+    for (const auto& c : odd) {
+        SCOPED_TRACE(c.location);
+        server.Route("/odd", test_support::RedirectTo(302, c.location));
+        KNOWN_WINE_DIFFERENCE(
+            "Wine's request object follows a Location without a scheme or with a port past "
+            "65535 to the first server",
+            {
+                EXPECT_EQ(Page("/odd", {}, &status), c.body);
+                EXPECT_EQ(status, c.status);
+            });
+        EXPECT_EQ(FetchViaWinInet(server.Url("/odd")), c.body);
+    }
     // There the deadline still holds.
     other.Route("/stall", test_support::StallFor(NoHang));
     server.Route("/stalled", test_support::RedirectTo(302, other.Url("/stall")));
