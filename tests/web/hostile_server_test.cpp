@@ -361,17 +361,21 @@ TEST_F(HostileServer, ACutOffOrStalledChunkedImageGivesNothing) {
 TEST_F(HostileServer, AnOverflowingOrMalformedChunkSizeFailsTheTransfer) {
     const std::string image(5000, 'I');
     const std::string sizes[] = {"ffffffffffffffff0", "10000000000000000", "zz", "-1388", ""};
-    for (const bool closes : {false, true}) {
+    enum class End { KeptOpen, Closed, ClosedAsAnnounced };
+    for (const End end : {End::KeptOpen, End::Closed, End::ClosedAsAnnounced}) {
         for (const std::string& size : sizes) {
-            SCOPED_TRACE(size + (closes ? ", then closed" : ", kept open"));
-            server.Route("/chunked", [&image, size, closes](test_support::Exchange& exchange) {
-                exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" +
-                                  std::string(closes ? "Connection: close\r\n" : "") + "\r\n" +
-                                  size + "\r\n" + image + "\r\n0\r\n\r\n");
-                if (closes) {
-                    exchange.CloseAfter();
-                } else {
+            SCOPED_TRACE(size + (end == End::KeptOpen ? ", kept open"
+                                 : end == End::Closed ? ", then closed"
+                                                      : ", then closed as announced"));
+            server.Route("/chunked", [&image, size, end](test_support::Exchange& exchange) {
+                exchange.WriteRaw(
+                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" +
+                    std::string(end == End::ClosedAsAnnounced ? "Connection: close\r\n" : "") +
+                    "\r\n" + size + "\r\n" + image + "\r\n0\r\n\r\n");
+                if (end == End::KeptOpen) {
                     exchange.Sleep(NoHang);
+                } else {
+                    exchange.CloseAfter();
                 }
             });
             int status = 0;
@@ -384,7 +388,7 @@ TEST_F(HostileServer, AnOverflowingOrMalformedChunkSizeFailsTheTransfer) {
                 continue;
             }
             EXPECT_EQ(Page("/chunked", {.deadline = ShortDeadline}, &status), "");
-            if (closes && size == "ffffffffffffffff0") {
+            if (end == End::ClosedAsAnnounced && size == "ffffffffffffffff0") {
                 KNOWN_WINE_DIFFERENCE(
                     "Wine's WinINet reads on to the close after a chunk size past 32 bits",
                     EXPECT_EQ(FetchViaWinInet(server.Url("/chunked"), {.deadline = ShortDeadline}),
