@@ -177,6 +177,10 @@ struct Handle {
     // An operation was left to WinINet when the request gave up waiting: the
     // handle cannot take another one.
     bool abandoned = false;
+    // What the request took in, for the other requests' watches of the process,
+    // and the connections its current hop may be using.
+    windows::wine::RequestIntake intake;
+    std::unique_ptr<windows::wine::OwnConnections> connections;
 };
 
 namespace {
@@ -272,12 +276,12 @@ bool MayGoOn(Handle* request, bool waited) {
 // nothing until the head has ended; WinINet under Wine reads header lines
 // without end, its memory growing. So what the process holds bounds the head
 // instead (platform/windows/wine/memory_growth.h), and a head past that is ended
-// by shutting the connections to the server down under WinINet, whose reading
-// then fails and lets the memory go. (Through a proxy the connection is the
+// by shutting the request's connection down under WinINet, whose reading then
+// fails and lets the memory go. (Through a proxy the connection is the
 // proxy's: the growth still ends the request, but nothing is cut.)
 class HeadWait {
   public:
-    explicit HeadWait(std::string url) : url_(std::move(url)) { memory_.Start(); }
+    explicit HeadWait(Handle* request) : request_(request) { memory_.Start(&request->intake); }
 
     // True once the head grew the process past its allowance.
     bool PassedItsCeiling() {
@@ -285,20 +289,28 @@ class HeadWait {
     }
 
     void CutTheConnection() const {
-        char host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
-        URL_COMPONENTSA parts{};
-        parts.dwStructSize = sizeof parts;
-        parts.lpszHostName = host;
-        parts.dwHostNameLength = sizeof host;
-        if (InternetCrackUrlA(url_.c_str(), static_cast<DWORD>(url_.size()), 0, &parts)) {
-            windows::wine::PeerConnections(host, parts.nPort).ShutDown();
+        if (request_->connections) {
+            request_->connections->ShutDown();
         }
     }
 
   private:
-    std::string url_;
+    Handle* request_;
     windows::wine::MemoryGrowthWatch memory_;
 };
+
+// The connections a hop to `url` may be using, registered before it connects.
+std::unique_ptr<windows::wine::OwnConnections> ConnectionsTo(const std::string& url) {
+    char host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
+    URL_COMPONENTSA parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = sizeof host;
+    if (!InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) {
+        return std::make_unique<windows::wine::OwnConnections>(std::string(), 0);
+    }
+    return std::make_unique<windows::wine::OwnConnections>(host, parts.nPort);
+}
 
 // After a call that returned FALSE: waits for the operation WinINet took over
 // (ERROR_IO_PENDING) in slices, until it completes (true, its result in
@@ -428,6 +440,7 @@ bool OpenHop(Handle* request, std::shared_ptr<InternetNode> connection, const st
     }
     auto node = std::make_shared<InternetNode>(hop, std::move(connection));
     node->cacheUrl = QueryUrl(hop);
+    request->connections = ConnectionsTo(node->cacheUrl);
     if (!SetTimeLimits(hop, request->limits.deadline.count())) {
         return false;
     }
@@ -585,7 +598,8 @@ bool SendHop(Handle* request) {
         !http::EqualsIgnoringCase(request->verb, "GET") &&
         !(http::EqualsIgnoringCase(request->verb, "HEAD") && request->body.empty());
     completion.body = withBody ? request->body : std::string();
-    HeadWait head(request->node->cacheUrl);
+    HeadWait head(request);
+    request->intake.Took(completion.body.size());  // the copies of it that go out
     const bool sent = Complete(
         request,
         [&] {
@@ -607,6 +621,7 @@ bool SendHop(Handle* request) {
         return false;
     }
     request->bodyWaiting = true;
+    request->connections->Made();
     if (request->secure && request->proxied && !CameOverTls(request->internet())) {
         return Fail(request, FailureReason::BadResponse,
                     "the response of a secure request did not come over TLS (a proxy that "
@@ -806,6 +821,7 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
                 break;
             }
             request->bytesRead += count;
+            request->intake.Took(count);
             request->heldBegin = 0;
             request->heldEnd = count;
         }
