@@ -4,6 +4,7 @@
 // run works on the real one (main.cpp) and in tests.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,9 @@ namespace tavelloq::get {
 enum ExitCode {
     ExitAllSaved = 0,      // every page saved or already there
     ExitSomeFailed = 1,    // some pages failed
-    ExitNotLoaded = 2,     // a usage error, a gallery not loaded, a folder not writable
-    ExitInterrupted = 130  // stopped by an interrupt
+    ExitNotLoaded = 2,     // a usage error, a gallery not loaded, an output folder not writable
+    ExitStopped = 3,       // a file could not be written: the run stopped, the rest not tried
+    ExitInterrupted = 130  // stopped by Ctrl-C (other interrupts: 128 + their signal)
 };
 
 struct GetConsole {
@@ -24,12 +26,17 @@ struct GetConsole {
     int errorColumns = 0;                             // its width; 0: unknown
     std::function<bool(std::string*)> readInputLine;  // standard input, one line
     std::function<bool()> interrupted;
+    // The value of an environment variable (UTF-8); nothing when it is not set.
+    std::function<std::optional<std::string>(const char* name)> environment;
+    // The exit code of the interrupt that came (128 + its signal); none: 130.
+    std::function<int()> interruptExitCode = {};
 };
 
 struct GetDefaults {
     std::string pageBase;  // the build's site settings
     std::string imageBase;
     std::string version;
+    std::string defaultsFile;  // the defaults file's path (UTF-8); empty: none
 };
 
 // Runs the command line `arguments` (without the program's name) and returns

@@ -37,6 +37,7 @@
 
 #include "platform/http_text.h"
 #include "platform/windows/http_failure.h"
+#include "platform/windows/response_text.h"
 #include "platform/windows/wine/connection_cut.h"
 #include "platform/windows/wine/held_cache_file.h"
 #include "platform/windows/wine/memory_growth.h"
@@ -50,6 +51,7 @@ using windows::IsChunkedOnKeptConnection;
 using windows::QueryUrl;
 using windows::RawHeadBytes;
 using windows::RedirectTarget;
+using windows::ResolveRedirect;
 using windows::StoreCookiesOf;
 using windows::StoredCookies;
 
@@ -288,11 +290,7 @@ class HeadWait {
         return memory_.SustainedGrowth() > windows::wine::HeaderGrowthCeiling;
     }
 
-    void CutTheConnection() const {
-        if (request_->connections) {
-            request_->connections->ShutDown();
-        }
-    }
+    void CutTheConnection() const { request_->connections->ShutDown(); }
 
   private:
     Handle* request_;
@@ -301,15 +299,8 @@ class HeadWait {
 
 // The connections a hop to `url` may be using, registered before it connects.
 std::unique_ptr<windows::wine::OwnConnections> ConnectionsTo(const std::string& url) {
-    char host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
-    URL_COMPONENTSA parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = sizeof host;
-    if (!InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) {
-        return std::make_unique<windows::wine::OwnConnections>(std::string(), 0);
-    }
-    return std::make_unique<windows::wine::OwnConnections>(host, parts.nPort);
+    const auto [host, port] = windows::HostAndPort(url);
+    return std::make_unique<windows::wine::OwnConnections>(host, port);
 }
 
 // After a call that returned FALSE: waits for the operation WinINet took over
@@ -721,10 +712,26 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
         DWORD size = sizeof status;
         HttpQueryInfoA(request->internet(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
                        &status, &size, nullptr);
+        if (status >= 100 && status < 200) {
+            // WinINet under Wine takes an interim answer other than 100 for
+            // the response, and the answers after it for a body it reads on
+            // (also at the close) for as long as the server sends them.
+            request->connections->ShutDown();
+            return Fail(request, FailureReason::BadResponse,
+                        "an interim answer came as the response",
+                        ERROR_HTTP_INVALID_SERVER_RESPONSE);
+        }
         if (!follow || !http::IsFollowedRedirect(static_cast<int>(status))) {
             break;
         }
-        const auto target = windows::RedirectTargetOf(request->internet());
+        const auto location = windows::QueryHeader(request->internet(), HTTP_QUERY_LOCATION);
+        if (location && location->size() > windows::LongestLocationBytes) {
+            return Fail(request, FailureReason::BadResponse,
+                        "the redirect's Location is too long to be whole",
+                        ERROR_HTTP_INVALID_HEADER);
+        }
+        const auto target =
+            location ? ResolveRedirect(QueryUrl(request->internet()), *location) : std::nullopt;
         if (!target || (request->secure && !target->secure) ||
             (!request->secure && target->secure &&
              (request->flags & FlagIgnoreRedirectToHttps) == 0)) {
@@ -875,6 +882,13 @@ bool CloseHandle(Handle* handle) {
         return false;
     }
     if (handle->kind == Handle::Kind::Request) {
+        const FailureReason reason = handle->failure.reason;
+        if (handle->bodyWaiting && handle->node && handle->connections &&
+            (reason == FailureReason::TimedOut || reason == FailureReason::Aborted)) {
+            // A body given up on: WinINet under Wine would read the rest of it
+            // at the close, for as long as the server sends.
+            handle->connections->ShutDown();
+        }
         LetGo(std::move(handle->node), handle->bodyWaiting);
     }
     delete handle;

@@ -1,29 +1,10 @@
 #include "tests/get/get_fixture.h"
 
 #include <chrono>
-#include <random>
+
+#include "get/gallery_folder.h"
 
 namespace tavelloq::test {
-
-GetTest::GetTest() {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path folder =
-            fs::temp_directory_path() / ("tavelloq-get-test-" + std::to_string(random()));
-        std::error_code error;
-        if (fs::create_directory(folder, error)) {
-            root_ = folder;
-            break;
-        }
-    }
-}
-
-GetTest::~GetTest() {
-    std::error_code error;
-    if (!root_.empty()) {
-        fs::remove_all(root_, error);
-    }
-}
 
 GetResult GetTest::RunExactly(const std::vector<std::string>& arguments, const std::string& input) {
     GetResult result;
@@ -61,10 +42,17 @@ GetResult GetTest::RunExactly(const std::vector<std::string>& arguments, const s
                 return true;
             },
         .interrupted = [this] { return interrupted_.load(); },
+        .environment = [this](const char* name) -> std::optional<std::string> {
+            const auto value = environment_.find(name);
+            return value == environment_.end() ? std::nullopt : std::optional(value->second);
+        },
     };
-    result.exitCode = get::RunGet(
-        arguments, {.pageBase = site_.PageBase(), .imageBase = site_.ImageBase(), .version = "1.0"},
-        console);
+    result.exitCode = get::RunGet(arguments,
+                                  {.pageBase = site_.PageBase(),
+                                   .imageBase = site_.ImageBase(),
+                                   .version = "1.0",
+                                   .defaultsFile = Utf8Of(DefaultsFile())},
+                                  console);
     return result;
 }
 
@@ -84,6 +72,10 @@ GetResult GetTest::Run(std::vector<std::string> arguments, const std::string& in
 std::set<std::string> GetTest::AllFiles() const {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+        const fs::path leaf = entry.path().filename();
+        if (leaf == get::GalleryRecordName || leaf == get::GalleryLockName) {
+            continue;  // the gallery folder's own record and lock
+        }
         if (!entry.is_directory()) {
             const std::u8string name = fs::relative(entry.path(), root_).generic_u8string();
             files.insert(std::string(name.begin(), name.end()));

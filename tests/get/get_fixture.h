@@ -16,6 +16,7 @@
 
 #include "get/get_run.h"
 #include "tests/app/gallery_site.h"
+#include "tests/support/temporary_folder.h"
 
 namespace tavelloq::test {
 
@@ -56,9 +57,6 @@ struct GetResult {
 
 class GetTest : public ::testing::Test {
   protected:
-    GetTest();
-    ~GetTest() override;
-
     // Runs tavelloq-get with `arguments` after the site's hosts, the output
     // folder (-o) and a pace of none unless `arguments` give one; `input` is
     // its standard input.
@@ -67,19 +65,24 @@ class GetTest : public ::testing::Test {
     GetResult RunExactly(const std::vector<std::string>& arguments, const std::string& input = "");
 
     fs::path Output() const { return root_ / "out"; }
+    // The defaults file the runs read (none there unless a test writes it).
+    fs::path DefaultsFile() const { return root_ / "get.conf"; }
     fs::path GalleryFolder(const std::string& title) const {
         return Output() / "Murevo" / Utf8Path(title);
     }
-    // Every file below the test's root folder, relative to it (generic, UTF-8).
+    // Every file below the test's root folder, relative to it (generic, UTF-8),
+    // but the record and the lock of each gallery folder.
     std::set<std::string> AllFiles() const;
     // How often each image path was requested.
     std::map<std::string, int> ImageRequestCounts() const;
 
     GallerySite site_;
-    fs::path root_;
+    test_support::TemporaryFolder temporary_{"tavelloq-get-test-"};
+    fs::path root_ = temporary_.path();
     std::atomic<bool> interrupted_{false};
     bool terminal_ = false;
     int columns_ = 0;
+    std::map<std::string, std::string> environment_;  // the runs' environment variables
 };
 
 }  // namespace tavelloq::test
