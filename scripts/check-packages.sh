@@ -66,6 +66,17 @@ for file in tavelloq.exe tavelloq-get.exe tavelloq-demo-site.exe README.txt LICE
   [[ -f $folder/$file ]] || fail "the zip lacks $file"
 done
 x86_64-w64-mingw32-objdump -h "$folder/tavelloq.exe" | grep -q '\.debug' && fail "tavelloq.exe carries debug information"
+# Every program shows its icon and version: the resource types of icon (3), icon group
+# (14), version (16) and manifest (24), and the version's texts.
+for program in "$folder"/*.exe; do
+  types=$(x86_64-w64-mingw32-objdump -p "$program" | awk '/^[0-9a-f]+   Entry: ID:/ {sub(",", "", $4); print $4}' | sort | tr '\n' ' ')
+  [[ $types == "0x000003 0x00000e 0x000010 0x000018 " ]] || fail "${program##*/} has the resources $types"
+  strings -el "$program" | grep -qx "$version" || fail "${program##*/} lacks the version $version"
+done
+# Plain text for Notepad: CRLF at the end of every line.
+for text in README.txt LICENSE.txt; do
+  grep -q $'[^\r]$\|^$' "$folder/$text" && fail "$text has lines without CRLF"
+done
 # The demo site runs under Wine too, in the same new prefix, as on the user's machine.
 # In a session of its own and ended through this wrapper: the Wine process, sent
 # the end signal straight from the test's shell, took that shell down with it.
