@@ -1,10 +1,10 @@
 #include "app/download.h"
 
 #include "app/gallery_loader.h"
-#include "app/gallery_requests.h"
 #include "app/gallery_title.h"
 #include "app/preview.h"
 #include "gallery/gallery_files.h"
+#include "gallery/gallery_requests.h"
 #include "platform/files.h"
 
 namespace tavelloq {
@@ -13,16 +13,15 @@ namespace {
 // Saves one row's image, when its page and its image arrive. The folder and the
 // title are read now: a load during the download redirects the rows after it.
 void DownloadRow(const GalleryUi& ui, int number, const Text& pageAddress) {
-    int status = 0;
-    const Text page = FetchGalleryPage(ui, pageAddress, &status);
-    if (status != 200) {
+    const PageAnswer answer = RequestGalleryPage(ui.hosts, pageAddress);
+    if (answer.status != 200) {
         return;
     }
-    const Text imageUrl = ImageUrlOfPage(ui, page);
+    const Text imageUrl = ImageUrlOfPage(ui, answer.page);
     const std::string file = platform::JoinPath(DownloadFolder(ui), PageFileName(number, "jpg"));
     // An empty answer, an error page or text that begins like an image must not replace a good
     // file.
-    SaveImageFile(file, FetchGalleryImage(ui, imageUrl));
+    SaveImageFile(file, RequestGalleryImage(ui.hosts, imageUrl).body);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "app/gallery_loader.h"
 
-#include "app/gallery_requests.h"
 #include "app/gallery_title.h"
 #include "app/main_window_layout.h"
 #include "app/messages.h"
@@ -25,9 +24,9 @@ void FillPageList(const GalleryUi& ui, const std::vector<Text>& pageAddresses) {
 void LoadGallery(const GalleryUi& ui) {
     platform::gui::EditBox& addressBox = ui.编辑框_访问地址;
     if (addressBox.GetText().empty()) {
-        addressBox.SetText(ExampleAddress(ui.GalleryPageBase));
+        addressBox.SetText(ExampleAddress(ui.hosts.pageBase));
     }
-    const GalleryLoad load = LoadGalleryPages(HostsOf(ui), addressBox.GetText());
+    const GalleryLoad load = LoadGalleryPages(ui.hosts, addressBox.GetText());
     if (load.error == GalleryLoadError::InvalidInput) {
         platform::gui::ShowMessageBox(InvalidInputMessage());
         return;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "gallery/gallery_requests.h"
 #include "platform/gui/controls.h"
 #include "platform/tasks.h"
 #include "platform/text_types.h"
@@ -19,10 +20,9 @@ struct GalleryUi {
     platform::gui::PictureBox& 图片框_图片预览;
     platform::TaskGroup& tasks;
 
-    // Scheme and host of the site's page host and image host, no trailing slash
-    // (the build settings GALLERY_PAGE_BASE and GALLERY_IMAGE_BASE in the program).
-    Text GalleryPageBase;
-    Text GalleryImageBase;
+    // The site's page host and image host (the build settings GALLERY_PAGE_BASE
+    // and GALLERY_IMAGE_BASE in the program).
+    SiteHosts hosts;
 
     // The folder of the program file without a trailing separator, read anew each
     // time it is needed (tests point it at a folder of their own). A file-system

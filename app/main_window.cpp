@@ -30,7 +30,7 @@ void ClearAddress(const GalleryUi& ui) {
 // The private constructor takes the settings by reference, so that the layout has
 // read the page host before the members take it over.
 MainWindow::MainWindow(MainWindowSettings settings)
-    : MainWindow(MainWindowLayoutFor(settings.GalleryPageBase), std::move(settings)) {}
+    : MainWindow(MainWindowLayoutFor(settings.hosts.pageBase), std::move(settings)) {}
 
 MainWindow::MainWindow(const MainWindowLayout& layout, MainWindowSettings&& settings)
     : form_(NewForm(layout, ui_)),
@@ -44,8 +44,7 @@ MainWindow::MainWindow(const MainWindowLayout& layout, MainWindowSettings&& sett
           .超级列表框_图片列表 = pageList_,
           .图片框_图片预览 = picture_,
           .tasks = tasks_,
-          .GalleryPageBase = std::move(settings.GalleryPageBase),
-          .GalleryImageBase = std::move(settings.GalleryImageBase),
+          .hosts = std::move(settings.hosts),
           .programFolder = std::move(settings.programFolder),
       } {}
 

@@ -16,8 +16,7 @@ namespace tavelloq {
 struct MainWindowLayout;
 
 struct MainWindowSettings {
-    Text GalleryPageBase;
-    Text GalleryImageBase;
+    SiteHosts hosts;
     std::function<std::string()> programFolder;  // see GalleryUi::programFolder
 };
 

@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include "gallery/gallery_page.h"
-#include "app/gallery_requests.h"
 #include "app/gallery_title.h"
 #include "app/messages.h"
+#include "gallery/gallery_page.h"
 #include "text/text_cut.h"
 #include "text/text_ops.h"
 
@@ -16,9 +15,9 @@ void PreviewWorker(const GalleryUi& ui) {
     if (row < 0) {
         return;
     }
-    int status = 0;
-    const Text page = FetchGalleryPage(ui, ui.超级列表框_图片列表.CellText(row, 1), &status);
-    if (status != 200) {
+    const PageAnswer answer = RequestGalleryPage(ui.hosts, ui.超级列表框_图片列表.CellText(row, 1));
+    const Text& page = answer.page;
+    if (answer.status != 200) {
         platform::gui::ShowMessageBox(PageErrorMessage());
         return;
     }
@@ -28,14 +27,14 @@ void PreviewWorker(const GalleryUi& ui) {
     // preview has set meanwhile ends this one's retries too.
     const Text imageUrl = ImageUrlOfPage(ui, page);
     platform::gui::PictureBox& picture = ui.图片框_图片预览;
-    picture.SetPicture(FetchGalleryImage(ui, imageUrl));
+    picture.SetPicture(RequestGalleryImage(ui.hosts, imageUrl).body);
     for (int retry = 0; retry < ImageRetries && picture.Picture().empty(); ++retry) {
-        picture.SetPicture(FetchGalleryImage(ui, imageUrl));
+        picture.SetPicture(RequestGalleryImage(ui.hosts, imageUrl).body);
     }
 }
 
 Text ImageUrlOfPage(const GalleryUi& ui, std::string_view page) {
-    return ImageUrlOfPage(ui.GalleryImageBase, GalleryTitle.Get(), page);
+    return ImageUrlOfPage(ui.hosts.imageBase, GalleryTitle.Get(), page);
 }
 
 void OnPageListClicked(const GalleryUi& ui) {
@@ -44,6 +43,8 @@ void OnPageListClicked(const GalleryUi& ui) {
 
 void ShowNextImage(const GalleryUi& ui) {
     platform::gui::ListView& list = ui.超级列表框_图片列表;
+    // Row numbers are compared as floating point within 1e-7, the program's rule
+    // for "the selected row is the last one" (also for an empty list, row -1).
     const double next = list.SelectedRow() + 1.0;
     if (std::fabs(next - list.RowCount()) <= 1e-7) {
         platform::gui::ShowMessageBox(LastImageMessage());

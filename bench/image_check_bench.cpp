@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/image_check.h"
+#include "platform/image/image_check.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         const std::function<bool()> sides[] = {
             [&] { return HeaderOnly(sample.bytes); },
             [&] { return PlainDecode(sample.bytes); },
-            [&] { return tavelloq::platform::gui::LooksLikeImage(sample.bytes); },
+            [&] { return tavelloq::platform::image::LooksLikeImage(sample.bytes); },
         };
         std::vector<double> times[3];
         for (int round = 0; round < rounds; ++round) {

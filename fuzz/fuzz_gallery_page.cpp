@@ -1,21 +1,19 @@
 // The gallery path on what the site and the user hand in: the code of an
 // input, the title and image count of a page, the image address rule, the
-// folder name made from the title, the end check of a JPEG or BMP body and,
-// where the image library is built in, the image check of a downloaded body.
+// folder name made from the title, the end check of a JPEG or BMP body and the
+// image check of a downloaded body.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "gallery/gallery_page.h"
 #include "gallery/safe_folder_name.h"
-#include "fuzz/fuzz_check.h"
 #include "platform/files.h"
-#include "platform/gui/image_end.h"
+#include "platform/image/image_check.h"
+#include "platform/image/image_end.h"
 #include "text/text_ops.h"
-#ifdef TAVELLOQ_FUZZ_IMAGE_CHECK
-#include "platform/gui/image_check.h"
-#endif
 
 using namespace tavelloq;
 
@@ -52,14 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Bytes that reach their image's end still do with more bytes after them.
-    if (!platform::gui::EndsBeforeItsImage(page)) {
-        FUZZ_CHECK(!platform::gui::EndsBeforeItsImage(page + "\xFF\xD9 more"));
+    if (!platform::image::EndsBeforeItsImage(page)) {
+        FUZZ_CHECK(!platform::image::EndsBeforeItsImage(page + "\xFF\xD9 more"));
     }
 
-#ifdef TAVELLOQ_FUZZ_IMAGE_CHECK
-    if (platform::gui::LooksLikeImage(page)) {
+    if (platform::image::LooksLikeImage(page)) {
         FUZZ_CHECK(!page.empty());
     }
-#endif
     return 0;
 }

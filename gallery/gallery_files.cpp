@@ -3,7 +3,7 @@
 #include "gallery/safe_folder_name.h"
 #include "platform/file_read.h"
 #include "platform/files.h"
-#include "platform/gui/image_check.h"
+#include "platform/image/image_check.h"
 #include "text/text_ops.h"
 #include "web/fetch_wininet.h"
 
@@ -68,7 +68,7 @@ std::optional<std::string> ExistingPageImage(const std::string& folder, int numb
         const std::string path = platform::JoinPath(folder, PageFileName(number, extension));
         Bytes bytes;
         if (platform::ReadWholeFile(path, WinInetDefaultBodyCeiling, &bytes) &&
-            platform::gui::LooksLikeImage(bytes)) {
+            platform::image::LooksLikeImage(bytes)) {
             return path;
         }
     }
@@ -76,7 +76,7 @@ std::optional<std::string> ExistingPageImage(const std::string& folder, int numb
 }
 
 SaveOutcome SaveImageFile(const std::string& path, const Bytes& image) {
-    if (!platform::gui::LooksLikeImage(image)) {
+    if (!platform::image::LooksLikeImage(image)) {
         return SaveOutcome::NotAnImage;
     }
     return platform::WriteWholeFile(path, image) ? SaveOutcome::Saved : SaveOutcome::WriteFailed;

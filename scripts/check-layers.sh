@@ -12,6 +12,7 @@ layer_of() {
     case "$1" in
         platform/text_types.h) echo types ;;
         platform/gui/*) echo gui ;;
+        platform/image/*) echo image ;;
         platform/posix/*) echo posix ;;
         platform/windows/*) echo windows ;;
         platform/*) echo platform ;;
@@ -30,29 +31,32 @@ declare -A may_use=(
     [platform]="types"
     [posix]="types platform"
     [windows]="types platform"
-    [gui]="types platform"
+    [image]="types platform"
+    [gui]="types platform image"
     [text]="types platform"
     [web]="types platform text"
-    [gallery]="types platform gui text web"
+    [gallery]="types platform image text web"
     [app]="types platform gui text web gallery"
-    [get]="types platform gui text web gallery"
+    [get]="types platform image text web gallery"
     [tools]="types platform text web"
     [tests/support]="types platform gui"
     [tests/platform]="types platform posix windows tests/support"
+    [tests/image]="types platform image tests/support"
     [tests/gui]="types platform gui tests/support"
     [tests/text]="types platform text tests/support"
     [tests/web]="types platform text web tests/support"
+    [tests/gallery]="types platform image text web gallery tests/support"
     [tests/app]="types platform gui text web gallery app tools tests/support"
     [tests/get]="types platform gui text web gallery get tools tests/support tests/app"
-    [bench]="types platform gui text web tests/support"
-    [fuzz]="types platform gui text web gallery app"
+    [bench]="types platform image text web tests/support"
+    [fuzz]="types platform windows image text web gallery app"
 )
 
 # The headers of platform/gui/ that are free of the toolkit: the only ones app/
 # may include, so that a second toolkit can replace platform/gui/ alone. The
-# window-free layers (gallery/, get/) may include the image check alone.
-toolkit_free_gui="controls.h form_description.h form.h application.h image_check.h display_check.h"
-window_free_gui="image_check.h"
+# gallery layers (gallery/, get/) use the image library through its check alone.
+toolkit_free_gui="controls.h form_description.h form.h application.h display_check.h"
+image_check_header="platform/image/image_check.h"
 
 failures=0
 fail() {
@@ -81,9 +85,9 @@ for file in $files; do
         elif [ "$own" = app ] && [ "$used" = gui ] &&
             [[ " $toolkit_free_gui " != *" ${target#platform/gui/} "* ]]; then
             fail "$file:$line: app may include only the toolkit-free headers of platform/gui/, not \"$target\""
-        elif { [ "$own" = gallery ] || [ "$own" = get ]; } && [ "$used" = gui ] &&
-            [[ " $window_free_gui " != *" ${target#platform/gui/} "* ]]; then
-            fail "$file:$line: $own needs no window and may include only platform/gui/image_check.h, not \"$target\""
+        elif { [ "$own" = gallery ] || [ "$own" = get ]; } && [ "$used" = image ] &&
+            [ "$target" != "$image_check_header" ]; then
+            fail "$file:$line: $own may include only $image_check_header of platform/image/, not \"$target\""
         fi
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
         sed -E 's/^([0-9]+):[^"]*"([^"]+)".*/\1:\2/')

@@ -5,9 +5,12 @@
 # mingw-w64 with its suite under Wine (the windows preset), after checking that
 # every include follows the layers (scripts/check-layers.sh) and that the list of
 # Wine's differences names every test that differs (scripts/check-wine-differences.sh).
+# Also checks that every C and C++ file matches .clang-format (scripts/check-format.sh).
 # Also builds everything in the release preset (-O3, warnings as errors), where GCC
 # warns about things the other presets do not see, so that a plain Release build of
 # a user keeps working.
+# Then it runs the README's run command as a newcomer would (scripts/check-run-command.sh:
+# scripts/run.sh --xvfb shows the window, which closes with exit code 0).
 # Last it builds the fuzz targets (the fuzz preset: clang, libFuzzer) and runs each
 # for a few seconds from its seeds, side by side, so that they keep building and
 # keep their checks. Then it makes the release packages and checks them
@@ -17,12 +20,16 @@ cd "$(dirname "$0")/.."
 
 scripts/ensure-deps.sh --test
 scripts/check-layers.sh
+scripts/check-format.sh
 scripts/check-wine-differences.sh
 
 jobs=$(nproc)
 echo "== release: configure and build"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
+
+echo "== the README's run command"
+TAVELLOQ_JOBS=$jobs scripts/check-run-command.sh
 
 for preset in default asan tsan windows; do
   echo "== $preset: configure and build"

@@ -1,8 +1,6 @@
 // Code-page conversion over ICU's converters: one opened per call, UTF-16 in between,
-// except straight from UTF-8 to 936. On a 1 MB page of mixed Chinese and ASCII text
-// each direction takes 0.5-1.3x the time of iconv(3) (the bench's conversion table;
-// the goal is 1.5x). Tables read out of ICU once, with hand-written UTF-8 and 936
-// loops, took 0.4-0.7x, which no goal needs, in some 650 lines.
+// except straight from UTF-8 to 936. Each conversion of code page 936 stays within
+// 1.5x iconv(3)'s time (the bench's conversion table, `--only cp`).
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -47,8 +45,8 @@ Converter OpenConverter(int codePage) {
 // To UTF-16 units, handed to `append` a stretch at a time. Invalid input becomes
 // U+FFFD, one per maximal invalid subpart (ICU's default callback). The units go
 // through a small buffer rather than straight into the caller's, which would first
-// have to be sized, and so zeroed, to the worst case: on a 1 MB page of 936 that
-// took the conversion from 1.7x iconv's time to under 1.2x.
+// have to be sized, and so zeroed, to the worst case: that keeps 936 to UTF-16
+// within 1.5x iconv (`--only cp`).
 template <class Append>
 bool ToUtf16(int codePage, std::string_view bytes, Append append) {
     Converter converter = OpenConverter(codePage);
@@ -149,9 +147,9 @@ bool Utf16LeToMultiByte(int codePage, std::string_view wide, std::string* out) {
     return FromUtf16(codePage, std::move(units), out);
 }
 
-// By way of UTF-16 a stretch at a time: ICU's straight 936 to UTF-8 took 1.45x
-// iconv's time on a 1 MB page, this 1.3x. (936 has no character past U+FFFF, so a
-// stretch never ends inside a surrogate pair.)
+// By way of UTF-16 a stretch at a time, which is quicker than ICU's straight 936 to
+// UTF-8 and keeps it within 1.5x iconv (`--only cp`). (936 has no character past
+// U+FFFF, so a stretch never ends inside a surrogate pair.)
 std::string GbkToUtf8(std::string_view gbk) {
     std::string utf8;
     utf8.reserve(gbk.size() * 3 / 2 + 16);
@@ -165,9 +163,8 @@ std::string GbkToUtf8(std::string_view gbk) {
     return utf8;
 }
 
-// Straight from UTF-8 to 936, without UTF-16 in between: ICU has a direct loop from
-// UTF-8 to a table code page (half of iconv's time on a 1 MB page; by way of UTF-16
-// 1.4x).
+// Straight from UTF-8 to 936, without UTF-16 in between: ICU's direct loop from
+// UTF-8 to a table code page keeps `Utf8ToAnsi` well within 1.5x iconv (`--only cp`).
 std::string Utf8ToGbk(std::string_view utf8) {
     Converter to = OpenConverter(CodePageGbk);
     Converter from = OpenConverter(CodePageUtf8);

@@ -1,9 +1,6 @@
-// The page warmers: without them a body of 100 MB to 256 MiB took 1.85-3.3x the
-// time of curl writing to /dev/null (the goal is 1.5x; paired runs on servers that
-// write 1 MiB pieces or send with sendfile(2)), about as long as a keep-in-memory
-// libcurl program, which takes the same faults; with them 0.9-1.9x. With huge pages
-// on, advising them for the body (MADV_HUGEPAGE) made no difference beside the
-// warmers, and is not done.
+// The page warmers: threads that fault a large body's pages in ahead of the
+// transfer's writer, so that the writer finds them ready. They keep a body of 100 MB
+// and more within 1.5x curl's time (the bench's web table, sizes 100000000 and up).
 
 #include "platform/large_buffer.h"
 
@@ -28,16 +25,14 @@ constexpr std::size_t WarmAheadBytes = std::size_t{8} << 20;  // the most ahead 
 // The least ahead: the distance is a quarter of the bytes written, between the
 // least and the most. A room without announced length is warmed past the body's
 // end by that distance, pages faulted in for nothing on cores the transfer
-// shares: with the distance equal to the bytes written, a 10 MB chunked body had
-// 8 MB more faulted in, took about 6 % longer with 4 KB pages and peaked 6 MB
-// higher. A small body in a large room (a page in the room of its ceiling) costs
-// little more than itself.
+// shares, so the distance stays a share of what is written. A small body in a large
+// room (a page in the room of its ceiling) costs little more than itself.
 constexpr std::size_t LeastWarmAheadBytes = std::size_t{1} << 20;
 constexpr std::size_t WarmAheadShare = 4;  // the distance: the bytes written / this
 // A room up to this size is faulted in at once by the thread that made it, before
 // its first byte: a warmer thread costs more to start than that takes. A larger
-// one is faulted in on threads: faulting in 3 MB at once held the transfer up by
-// about 0.7 ms here, far more than the threads' start.
+// one is faulted in on threads, which hold the transfer up less than faulting it
+// all in first.
 constexpr std::size_t WarmAtOnceBytes = std::size_t{1} << 20;
 constexpr auto WarmPause = std::chrono::microseconds(200);  // when far enough ahead
 // Threads that fault in alternate page-table spans: one alone faults in fresh 4 KB

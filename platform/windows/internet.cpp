@@ -36,10 +36,11 @@
 #include <utility>
 
 #include "platform/http_text.h"
-#include "platform/windows/connection_cut.h"
-#include "platform/windows/held_cache_file.h"
 #include "platform/windows/http_failure.h"
-#include "platform/windows/memory_growth.h"
+#include "platform/windows/response_text.h"
+#include "platform/windows/wine/connection_cut.h"
+#include "platform/windows/wine/held_cache_file.h"
+#include "platform/windows/wine/memory_growth.h"
 #include "platform/windows/wininet_completion.h"
 #include "platform/windows/wininet_response.h"
 
@@ -50,6 +51,7 @@ using windows::IsChunkedOnKeptConnection;
 using windows::QueryUrl;
 using windows::RawHeadBytes;
 using windows::RedirectTarget;
+using windows::ResolveRedirect;
 using windows::StoreCookiesOf;
 using windows::StoredCookies;
 
@@ -97,7 +99,7 @@ struct InternetNode {
         if (handle == nullptr) {
             return;
         }
-        windows::HeldCacheFile file(cacheUrl.empty() ? std::wstring() : DataFile());
+        windows::wine::HeldCacheFile file(cacheUrl.empty() ? std::wstring() : DataFile());
         InternetCloseHandle(handle);
         handle = nullptr;
         if (!cacheUrl.empty()) {
@@ -267,11 +269,18 @@ bool MayGoOn(Handle* request, bool waited) {
     return true;
 }
 
+// Shuts the connections to the server of `url` down under WinINet, whose
+// reading of them then fails.
+void CutConnectionsTo(const std::string& url) {
+    const auto [host, port] = windows::HostAndPort(url);
+    windows::wine::PeerConnections(host, port).ShutDown();
+}
+
 // A send's wait for its response's head. WinINet reads the head on a thread of
 // its own that holds the request (a query of it meanwhile waits) and tells
 // nothing until the head has ended; WinINet under Wine reads header lines
 // without end, its memory growing. So what the process holds bounds the head
-// instead (platform/windows/memory_growth.h), and a head past that is ended
+// instead (platform/windows/wine/memory_growth.h), and a head past that is ended
 // by shutting the connections to the server down under WinINet, whose reading
 // then fails and lets the memory go. (Through a proxy the connection is the
 // proxy's: the growth still ends the request, but nothing is cut.)
@@ -280,22 +289,15 @@ class HeadWait {
     explicit HeadWait(std::string url) : url_(std::move(url)) { memory_.Start(); }
 
     // True once the head grew the process past its allowance.
-    bool PassedItsCeiling() { return memory_.SustainedGrowth() > windows::HeaderGrowthCeiling; }
-
-    void CutTheConnection() const {
-        char host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
-        URL_COMPONENTSA parts{};
-        parts.dwStructSize = sizeof parts;
-        parts.lpszHostName = host;
-        parts.dwHostNameLength = sizeof host;
-        if (InternetCrackUrlA(url_.c_str(), static_cast<DWORD>(url_.size()), 0, &parts)) {
-            windows::PeerConnections(host, parts.nPort).ShutDown();
-        }
+    bool PassedItsCeiling() {
+        return memory_.SustainedGrowth() > windows::wine::HeaderGrowthCeiling;
     }
+
+    void CutTheConnection() const { CutConnectionsTo(url_); }
 
   private:
     std::string url_;
-    windows::MemoryGrowthWatch memory_;
+    windows::wine::MemoryGrowthWatch memory_;
 };
 
 // After a call that returned FALSE: waits for the operation WinINet took over
@@ -309,7 +311,7 @@ bool AwaitPending(Handle* request, INTERNET_ASYNC_RESULT* result, HeadWait* head
         return FailWithError(request, error);
     }
     for (;;) {
-        auto slice = std::chrono::milliseconds(head != nullptr ? windows::MemoryLookPeriod
+        auto slice = std::chrono::milliseconds(head != nullptr ? windows::wine::MemoryLookPeriod
                                                                : RequestWaitSlice);
         if (HasDeadline(request)) {
             slice = std::min(slice, std::chrono::ceil<std::chrono::milliseconds>(
@@ -707,7 +709,14 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
         if (!follow || !http::IsFollowedRedirect(static_cast<int>(status))) {
             break;
         }
-        const auto target = windows::RedirectTargetOf(request->internet());
+        const auto location = windows::QueryHeader(request->internet(), HTTP_QUERY_LOCATION);
+        if (location && location->size() > windows::LongestLocationBytes) {
+            return Fail(request, FailureReason::BadResponse,
+                        "the redirect's Location is too long to be whole",
+                        ERROR_HTTP_INVALID_HEADER);
+        }
+        const auto target =
+            location ? ResolveRedirect(QueryUrl(request->internet()), *location) : std::nullopt;
         if (!target || (request->secure && !target->secure) ||
             (!request->secure && target->secure &&
              (request->flags & FlagIgnoreRedirectToHttps) == 0)) {
@@ -775,8 +784,8 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
             // No more than the announced rest (at least a byte, to see the end).
             std::uint64_t want = ReadAheadBytes;
             if (const auto& length = request->announcedLength) {
-                want = std::clamp<std::uint64_t>(*length - std::min(*length, request->bytesRead),
-                                                 1, want);
+                want = std::clamp<std::uint64_t>(*length - std::min(*length, request->bytesRead), 1,
+                                                 want);
             }
             DWORD count = 0;
             if (!ReadPiece(request, static_cast<DWORD>(want), &count)) {
@@ -857,6 +866,13 @@ bool CloseHandle(Handle* handle) {
         return false;
     }
     if (handle->kind == Handle::Kind::Request) {
+        const FailureReason reason = handle->failure.reason;
+        if (handle->bodyWaiting && handle->node &&
+            (reason == FailureReason::TimedOut || reason == FailureReason::Aborted)) {
+            // A body given up on: WinINet under Wine would read the rest of it
+            // at the close, for as long as the server sends.
+            CutConnectionsTo(handle->node->cacheUrl);
+        }
         LetGo(std::move(handle->node), handle->bodyWaiting);
     }
     delete handle;

@@ -23,8 +23,8 @@ using platform::gui::test::Gbk;
 class MainWindowTest : public testing::Test {
   protected:
     MainWindowTest()
-        : window({.GalleryPageBase = "http://127.0.0.1:18186",
-                  .GalleryImageBase = "http://127.0.0.1:18187",
+        : window({.hosts = {.pageBase = "http://127.0.0.1:18186",
+                            .imageBase = "http://127.0.0.1:18187"},
                   .programFolder = [] { return std::string("/nonexistent"); }}),
           driver(window.form()) {
         window.form().Show();

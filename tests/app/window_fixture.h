@@ -17,6 +17,7 @@
 #include "platform/codepage.h"
 #include "tests/app/gallery_site.h"
 #include "tests/support/form_driver.h"
+#include "tests/support/temporary_folder.h"
 
 namespace tavelloq::test {
 
@@ -67,14 +68,12 @@ class WindowTest : public ::testing::Test {
     // The window with the given page and image hosts, its program folder in a new
     // temporary folder.
     void OpenWindowOn(const std::string& pageBase, const std::string& imageBase) {
-        root_ = NewTemporaryFolder();
         ASSERT_FALSE(root_.empty());
         programFolder_ = root_ / "program";
         std::filesystem::create_directory(programFolder_);
 
         window_ = std::make_unique<MainWindow>(MainWindowSettings{
-            .GalleryPageBase = pageBase,
-            .GalleryImageBase = imageBase,
+            .hosts = {.pageBase = pageBase, .imageBase = imageBase},
             .programFolder = [folder = programFolder_.string()] { return folder; },
         });
         window_->form().Show();
@@ -98,21 +97,6 @@ class WindowTest : public ::testing::Test {
         }
         driver_.reset();
         window_.reset();
-        std::filesystem::remove_all(root_);
-    }
-
-    static std::filesystem::path NewTemporaryFolder() {
-        std::random_device random;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::filesystem::path folder =
-                std::filesystem::temp_directory_path() /
-                ("tavelloq-app-" + std::to_string(random()) + std::to_string(random()));
-            std::error_code error;
-            if (std::filesystem::create_directory(folder, error)) {
-                return folder;
-            }
-        }
-        return {};
     }
 
     // A path from UTF-8 text, on every system (a plain std::string is taken in the
@@ -206,7 +190,8 @@ class WindowTest : public ::testing::Test {
     }
 
     GallerySite site_;
-    std::filesystem::path root_;
+    test_support::TemporaryFolder temporary_{"tavelloq-app-"};
+    std::filesystem::path root_ = temporary_.path();
     std::filesystem::path programFolder_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<platform::gui::test::FormDriver> driver_;

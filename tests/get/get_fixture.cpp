@@ -1,29 +1,8 @@
 #include "tests/get/get_fixture.h"
 
 #include <chrono>
-#include <random>
 
 namespace tavelloq::test {
-
-GetTest::GetTest() {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path folder =
-            fs::temp_directory_path() / ("tavelloq-get-test-" + std::to_string(random()));
-        std::error_code error;
-        if (fs::create_directory(folder, error)) {
-            root_ = folder;
-            break;
-        }
-    }
-}
-
-GetTest::~GetTest() {
-    std::error_code error;
-    if (!root_.empty()) {
-        fs::remove_all(root_, error);
-    }
-}
 
 GetResult GetTest::RunExactly(const std::vector<std::string>& arguments, const std::string& input) {
     GetResult result;
@@ -61,10 +40,17 @@ GetResult GetTest::RunExactly(const std::vector<std::string>& arguments, const s
                 return true;
             },
         .interrupted = [this] { return interrupted_.load(); },
+        .environment = [this](const char* name) -> std::optional<std::string> {
+            const auto value = environment_.find(name);
+            return value == environment_.end() ? std::nullopt : std::optional(value->second);
+        },
     };
-    result.exitCode = get::RunGet(
-        arguments, {.pageBase = site_.PageBase(), .imageBase = site_.ImageBase(), .version = "1.0"},
-        console);
+    result.exitCode = get::RunGet(arguments,
+                                  {.pageBase = site_.PageBase(),
+                                   .imageBase = site_.ImageBase(),
+                                   .version = "1.0",
+                                   .defaultsFile = Utf8Of(DefaultsFile())},
+                                  console);
     return result;
 }
 

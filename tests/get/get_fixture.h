@@ -16,6 +16,7 @@
 
 #include "get/get_run.h"
 #include "tests/app/gallery_site.h"
+#include "tests/support/temporary_folder.h"
 
 namespace tavelloq::test {
 
@@ -56,9 +57,6 @@ struct GetResult {
 
 class GetTest : public ::testing::Test {
   protected:
-    GetTest();
-    ~GetTest() override;
-
     // Runs tavelloq-get with `arguments` after the site's hosts, the output
     // folder (-o) and a pace of none unless `arguments` give one; `input` is
     // its standard input.
@@ -67,6 +65,8 @@ class GetTest : public ::testing::Test {
     GetResult RunExactly(const std::vector<std::string>& arguments, const std::string& input = "");
 
     fs::path Output() const { return root_ / "out"; }
+    // The defaults file the runs read (none there unless a test writes it).
+    fs::path DefaultsFile() const { return root_ / "get.conf"; }
     fs::path GalleryFolder(const std::string& title) const {
         return Output() / "Murevo" / Utf8Path(title);
     }
@@ -76,10 +76,12 @@ class GetTest : public ::testing::Test {
     std::map<std::string, int> ImageRequestCounts() const;
 
     GallerySite site_;
-    fs::path root_;
+    test_support::TemporaryFolder temporary_{"tavelloq-get-test-"};
+    fs::path root_ = temporary_.path();
     std::atomic<bool> interrupted_{false};
     bool terminal_ = false;
     int columns_ = 0;
+    std::map<std::string, std::string> environment_;  // the runs' environment variables
 };
 
 }  // namespace tavelloq::test

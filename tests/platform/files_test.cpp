@@ -10,6 +10,7 @@
 
 #include "tests/platform/process_numbers.h"
 #include "tests/platform/utf8_paths.h"
+#include "tests/support/temporary_folder.h"
 
 namespace tavelloq::platform {
 namespace {
@@ -27,13 +28,7 @@ std::string ReadFile(const std::string& path) {
 // reach the file system without loss on every system.
 class FilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        folder_ = ToUtf8(fs::temp_directory_path()) + PathSeparator +
-                  "tavelloq-files-\xE5\x9B\xBE\xE7\x89\x87-" + std::to_string(stamp);
-        ASSERT_TRUE(fs::create_directory(FromUtf8(folder_)));
-    }
-    void TearDown() override { fs::remove_all(FromUtf8(folder_)); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
     int CountEntries() const {
         int entries = 0;
@@ -43,7 +38,9 @@ class FilesTest : public ::testing::Test {
         return entries;
     }
 
-    std::string folder_;  // UTF-8, as the interface takes paths
+    // A name with Chinese in it, so every call meets a path beyond ASCII.
+    test_support::TemporaryFolder temporary_{"tavelloq-files-\xE5\x9B\xBE\xE7\x89\x87-"};
+    std::string folder_ = temporary_.Utf8();  // UTF-8, as the interface takes paths
 };
 
 TEST_F(FilesTest, ProgramFolderIsAFolderWithoutTrailingSeparator) {

@@ -13,31 +13,23 @@
 #include "platform/gui/form.h"
 #include "platform/gui/form_description.h"
 #include "platform/text_types.h"
+#include "tests/support/image_samples.h"
 
 namespace tavelloq::platform::gui::test {
 
 // Program texts from UTF-8 source text.
 Text Gbk(const char* utf8);
 
-struct Rgb {
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-};
+// The images of tests/support/image_samples.h, as the window tests name them.
+using test_support::MakeJpeg;
+using test_support::MakeNoiseImage;
+using test_support::Rgb;
 
 struct Size {
     int width = 0;
     int height = 0;
     friend bool operator==(const Size&, const Size&) = default;
 };
-
-// A small JPEG of one colour.
-Bytes MakeJpeg(int width, int height, Rgb colour);
-
-// An image of pseudo-random pixels (the same ones every time) in the toolkit's
-// encoder of `format` ("jpeg", "png", "bmp", "tiff"), so that pixel data is most of
-// the file. Empty when the toolkit has no such encoder.
-Bytes MakeNoiseImage(const char* format, int width, int height);
 
 // What a control shows, read from the toolkit.
 struct ControlSight {

@@ -1,10 +1,11 @@
 // What both request routines do alike, one table over the two: redirects,
-// control bytes that must not make a header line, and a body of several
-// megabytes in either framing.
+// control bytes that must not make a header line, a body of several megabytes
+// in either framing, and failures that leave nothing behind.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,11 +30,13 @@ struct Call {
     std::optional<Text> cookies{};
     std::optional<Text> headers{};
     bool noRedirect = false;
+    bool shortDeadline = false;  // a second instead of the routine's own
 };
 
 struct Fetched {
     Bytes body;
-    Text responseHeaders;
+    Text responseHeaders = "old";
+    Text returnedCookies = "old";
     std::optional<int> status;  // FetchViaWinHttp's; FetchViaWinInet gives none
 };
 
@@ -46,6 +49,9 @@ struct Routine {
     // Whether an address with a line break still makes a request (without the
     // break's line).
     bool addressWithBreakIsSent;
+    // FetchViaWinHttp merges the given cookies with the (no) returned ones even
+    // when the request fails; FetchViaWinInet returns none then.
+    bool failureReturnsGivenCookies;
 };
 
 Fetched ViaWinHttp(Call call) {
@@ -53,10 +59,12 @@ Fetched ViaWinHttp(Call call) {
     int status = 77;
     fetched.body = FetchViaWinHttp(
         call.url, {.cookies = call.cookies ? &*call.cookies : nullptr,
+                   .returnedCookies = &fetched.returnedCookies,
                    .headers = call.headers ? &*call.headers : nullptr,
                    .responseHeaders = &fetched.responseHeaders,
                    .status = &status,
                    .noRedirect = call.noRedirect,
+                   .timeout = call.shortDeadline ? 1 : 0,
                    // The block as given: nothing added beside a line it might smuggle.
                    .completeHeaders = !call.headers.has_value()});
     fetched.status = status;
@@ -65,16 +73,21 @@ Fetched ViaWinHttp(Call call) {
 
 Fetched ViaWinInet(Call call) {
     Fetched fetched;
-    fetched.body = FetchViaWinInet(call.url, {.cookies = call.cookies ? &*call.cookies : nullptr,
-                                              .headers = call.headers ? &*call.headers : nullptr,
-                                              .responseHeaders = &fetched.responseHeaders,
-                                              .noRedirect = call.noRedirect});
+    WinInetOptions options = {.cookies = call.cookies ? &*call.cookies : nullptr,
+                              .returnedCookies = &fetched.returnedCookies,
+                              .headers = call.headers ? &*call.headers : nullptr,
+                              .responseHeaders = &fetched.responseHeaders,
+                              .noRedirect = call.noRedirect};
+    if (call.shortDeadline) {
+        options.deadline = std::chrono::seconds(1);
+    }
+    fetched.body = FetchViaWinInet(call.url, options);
     return fetched;
 }
 
 const Routine Routines[] = {
-    {"FetchViaWinHttp", ViaWinHttp, false, true},
-    {"FetchViaWinInet", ViaWinInet, true, false},
+    {"FetchViaWinHttp", ViaWinHttp, false, true, true},
+    {"FetchViaWinInet", ViaWinInet, true, false, false},
 };
 
 class FetchRoutines : public testing::Test {
@@ -162,6 +175,40 @@ TEST_F(FetchRoutines, ABodyOfSeveralMegabytesArrivesIntactInEitherFraming) {
             EXPECT_TRUE(test_support::MatchesPattern(fetched.body));
         }
     }
+}
+
+// No answer, a refused or unknown host, a stall past the deadline, a body cut off
+// before its announced end and a certificate nobody vouches for: each gives an
+// empty body, promptly, and no part of an answer passes for the answer.
+TEST_F(FetchRoutines, FailuresGiveAnEmptyBodyPromptlyAndNoPartOfAnAnswer) {
+    LoopbackServer tls({.tls = true});
+    tls.Route("/x", Reply(200, "secret"));
+    server.Route("/stall", test_support::StallFor(std::chrono::seconds(20)));
+    server.Route("/cut", test_support::CloseMidBody("first part", 1000));
+    const std::string urls[] = {
+        "http://nonexistent.invalid/",
+        "http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/",
+        server.Url("/stall"),
+        server.Url("/cut"),
+        tls.Url("/x"),
+    };
+    for (const Routine& routine : Routines) {
+        for (const std::string& url : urls) {
+            SCOPED_TRACE(std::string(routine.name) + " " + url);
+            const auto started = std::chrono::steady_clock::now();
+            const Fetched fetched =
+                routine.fetch({.url = url, .cookies = "k=1", .shortDeadline = true});
+            // The deadline is a second; the rest is room for a busy machine.
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+            EXPECT_EQ(fetched.body, "");
+            EXPECT_EQ(fetched.returnedCookies, routine.failureReturnsGivenCookies ? "k=1" : "");
+            if (!routine.statusLineInHeaders) {
+                EXPECT_EQ(fetched.status, 0);
+                EXPECT_EQ(fetched.responseHeaders, "");
+            }
+        }
+    }
+    EXPECT_EQ(tls.HandshakeFailures(2), 2);
 }
 
 }  // namespace

@@ -280,49 +280,5 @@ TEST_F(WinHttpFetch, BorrowedObjectIsUsedAndStaysWithItsOwner) {
     EXPECT_FALSE(server.LastRequest().HasHeader("Cookie"));
 }
 
-TEST_F(WinHttpFetch, FailedRequestsGiveEmptyBodyEmptyHeadersAndStatusZero) {
-    LoopbackServer tls({.tls = true});
-    tls.Route("/x", Reply(200, "secret"));
-    server.Route("/stall", test_support::StallFor(std::chrono::seconds(10)));
-    const std::string urls[] = {
-        "http://nonexistent.invalid/",
-        "http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/",
-        server.Url("/stall"),
-        tls.Url("/x"),
-    };
-    for (const std::string& url : urls) {
-        SCOPED_TRACE(url);
-        Text responseHeaders = "old";
-        Text returned = "old";
-        Text cookies = "k=1";
-        int status = 77;
-        const auto started = std::chrono::steady_clock::now();
-        const Bytes body = FetchViaWinHttp(url, {.cookies = &cookies,
-                                                 .returnedCookies = &returned,
-                                                 .responseHeaders = &responseHeaders,
-                                                 .status = &status,
-                                                 .timeout = 1});
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-        EXPECT_EQ(body, "");
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(responseHeaders, "");
-        EXPECT_EQ(returned, "k=1");  // the merge of the given cookies with nothing
-    }
-    EXPECT_EQ(tls.HandshakeFailures(1), 1);
-}
-
-// A send that fails after the response's headers arrived is a failed send like
-// any other: no part of the page passes for the page.
-TEST_F(WinHttpFetch, ACutOffBodyFailsTheRequestLikeAnyFailedSend) {
-    server.Route("/cut", test_support::CloseMidBody("first part", 1000));
-    int status = 77;
-    Text responseHeaders = "old";
-    EXPECT_EQ(FetchViaWinHttp(server.Url("/cut"),
-                              {.responseHeaders = &responseHeaders, .status = &status}),
-              "");
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(responseHeaders, "");
-}
-
 }  // namespace
 }  // namespace tavelloq

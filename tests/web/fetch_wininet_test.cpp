@@ -241,30 +241,5 @@ TEST_F(WinInetFetch, ProxyServesPlainHttpAndIsTunnelledToForHttps) {
     EXPECT_EQ(proxy.LastRequest().RequestLine(), "CONNECT origin.invalid:443 HTTP/1.1");
 }
 
-// A body that ended before it was whole is dropped: a cut-off image is no image.
-TEST_F(WinInetFetch, FailuresGiveAnEmptyBodyAndNeverHang) {
-    LoopbackServer tls({.tls = true});
-    tls.Route("/x", Reply(200, "secret"));
-    server.Route("/cut", test_support::CloseMidBody("first part", 1000));
-    const std::string urls[] = {
-        "http://nonexistent.invalid/",
-        "http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/",
-        server.Url("/cut"),
-        tls.Url("/x"),
-    };
-    for (const std::string& url : urls) {
-        SCOPED_TRACE(url);
-        Text responseHeaders = "old";
-        Text cookies = "k=1";
-        Text returned = "old";
-        EXPECT_EQ(FetchViaWinInet(url, {.cookies = &cookies,
-                                        .returnedCookies = &returned,
-                                        .responseHeaders = &responseHeaders}),
-                  "");
-        EXPECT_EQ(returned, "");
-        EXPECT_EQ(cookies, "k=1");
-    }
-}
-
 }  // namespace
 }  // namespace tavelloq

@@ -2,9 +2,12 @@
 
 #include <utility>
 
-#include "platform/gui/win32/wic_image.h"
+#include "platform/image/wic/wic_image.h"
 
 namespace tavelloq::platform::gui::win32 {
+using image::wic::Bitmap;
+using image::wic::DecodeToFit;
+
 namespace {
 
 struct PictureState {

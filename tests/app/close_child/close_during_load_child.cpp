@@ -82,8 +82,7 @@ int main(int argc, char* argv[]) {
     platform::gui::RunWindowApplication(argc, argv, [&]() -> platform::gui::Form& {
         GalleryTitle.Set(Text());
         auto* window = new MainWindow({
-            .GalleryPageBase = Text(pageBase),
-            .GalleryImageBase = Text(imageBase),
+            .hosts = {.pageBase = Text(pageBase), .imageBase = Text(imageBase)},
             .programFolder = [] { return std::string("/nonexistent"); },
         });
         QTimer::singleShot(closeAfterMs, [asWindowManager] {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/support/temporary_folder.h"
 
 namespace tavelloq::platform {
 namespace {
@@ -17,16 +18,15 @@ TEST(PosixFiles, ProgramFolderIsTheFolderOfThisProgram) {
 }
 
 TEST(PosixFiles, WrittenFilesGetTheUsualPermissions) {
-    std::string pattern = (fs::temp_directory_path() / "tavelloq-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::string file = JoinPath(pattern, "4.jpg");
+    const test_support::TemporaryFolder folder("tavelloq-files-");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string file = JoinPath(folder.Utf8(), "4.jpg");
     ASSERT_TRUE(WriteWholeFile(file, "x"));
     const mode_t mask = ::umask(022);
     ::umask(mask);
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-    fs::remove_all(pattern);
 }
 
 TEST(PosixFiles, JoinPathUsesTheSlash) {
