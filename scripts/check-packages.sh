@@ -249,7 +249,8 @@ left=$(comm -13 "$work/msi-before" <(snapshot) | grep -v '^\./drive_c/users/[^/]
 [[ -z $left ]] || fail "left after the uninstall:"$'\n'"$left"
 left=$(grep -a -i "${traces[@]}" "$prefix"/*.reg || true)
 [[ -z $left ]] || fail "the registry keeps Tavelloq:"$'\n'"$left"
-[[ $(cd "$user_folder/Pictures" && find . -type f | sort) == "$pictures" && -n $pictures ]] ||
+# The pictures of the download stay (when it ran).
+((rc == 77)) || [[ $(cd "$user_folder/Pictures" && find . -type f | sort) == "$pictures" && -n $pictures ]] ||
   fail "the pictures did not stay"
 
 if ((failures > 0)); then
