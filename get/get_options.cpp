@@ -191,6 +191,16 @@ const OptionRule Rules[] = {
          options->userAgent = value.empty() ? std::nullopt : std::optional(value);
          return {};
      }},
+    {{"archive", '\0', true},
+     [](const std::string& value, GetOptions* options) -> std::string {
+         options->archiveFile = value;
+         return value.empty() ? "--archive needs a file" : "";
+     }},
+    {{"write-info"},
+     [](const std::string&, GetOptions* options) -> std::string {
+         options->writeInfo = true;
+         return {};
+     }},
     {{"jpg-names"},
      [](const std::string&, GetOptions* options) -> std::string {
          options->jpgNames = true;
@@ -370,6 +380,10 @@ std::string UsageText(std::string_view pageBase, std::string_view imageBase) {
         "                        10), 3- (3 to the last), -10 (1 to 10), 5 (page 5 alone)\n"
         "      --jpg-names       name every file N.jpg, as the window program does,\n"
         "                        instead of by its image type (N.png, N.gif, ...)\n"
+        "      --archive FILE    skip, without a request, each gallery that FILE names,\n"
+        "                        and add to it each gallery saved whole\n"
+        "      --write-info      write info.json beside each gallery's images: the\n"
+        "                        gallery, each page's addresses and file\n"
         "  -q, --quiet           report only errors and failed pages\n"
         "      --json            report on standard output, one JSON object per event\n"
         "      --list            print each gallery's title, image count and page\n"
@@ -400,8 +414,10 @@ std::string UsageText(std::string_view pageBase, std::string_view imageBase) {
         "The command line overrides it.\n"
         "\n"
         "Exit status: 0 every page saved or already there; 1 some pages failed;\n"
-        "2 a usage error, a gallery that could not be loaded or a folder that cannot be\n"
-        "written; 130 interrupted (run again to go on).\n"
+        "2 a usage error, a gallery that could not be loaded or an output folder that\n"
+        "cannot be made; 3 stopped early: a file could not be written (the summary names\n"
+        "what was not tried); 130 interrupted by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP\n"
+        "(run again to go on).\n"
         "\n"
         "Examples:\n"
         "  tavelloq-get -o ~/Pictures 3186 7284   save two galleries below ~/Pictures\n"
