@@ -66,7 +66,7 @@ TEST(ImageBounds, ClaimsBeyondTheDataOrTheCeilingAreRefusedInBoundedMemory) {
 TEST(ImageBounds, TheEndCheckTellsImageDataTooSmallForItsHeader) {
     const Bytes png = test::MakeBlackPng(600, 400);
     Bytes claimsMore = png;  // IHDR's height (bytes 20 to 23) raised to 40000 rows
-    claimsMore.replace(20, 4, test::BigEndian32(40000));
+    claimsMore.replace(20, 4, test_support::BigEndian32(40000));
     const Bytes jpeg = test::MakeJpeg(200, 300, {.green = 255});
     EXPECT_FALSE(EndsBeforeItsImage(png));
     EXPECT_TRUE(EndsBeforeItsImage(claimsMore));
