@@ -10,28 +10,56 @@
 #include "web/header_block.h"
 
 namespace tavelloq {
+namespace {
 
-PageAnswer RequestGalleryPage(const SiteHosts& hosts, std::string_view address) {
-    Text headers = PageRequestHeaders(hosts.pageBase);
+// `block` with the value of its User-Agent line replaced by `agent`, when one is given.
+Text WithUserAgent(const Text& block, const std::optional<Text>& agent) {
+    if (!agent) {
+        return block;
+    }
+    Text changed;
+    for (const Text& line : Split(block, HeaderLineBreak)) {
+        if (!changed.empty()) {
+            changed += HeaderLineBreak;
+        }
+        changed += ToLower(HeaderLineName(line)) == "user-agent" ? "User-Agent: " + *agent : line;
+    }
+    return changed;
+}
+
+}  // namespace
+
+PageAnswer RequestGalleryPage(const SiteHosts& hosts, std::string_view address,
+                              const GalleryRequestOptions& options) {
+    Text headers = WithUserAgent(PageRequestHeaders(hosts.pageBase), options.userAgent);
     Text responseHeaders;
     PageAnswer answer;
+    const Text proxy = ProxyForUrl(options.proxies, address);
     // The body moves into the conversion: a large page is held as bytes and as text
     // once each, not copied on the way.
-    answer.page = Utf8PageToAnsi(FetchViaWinHttp(address, {.headers = &headers,
-                                                           .responseHeaders = &responseHeaders,
-                                                           .status = &answer.status,
-                                                           .failure = &answer.failure}));
+    answer.page = Utf8PageToAnsi(
+        FetchViaWinHttp(address, {.headers = &headers,
+                                  .responseHeaders = &responseHeaders,
+                                  .status = &answer.status,
+                                  .proxy = proxy,
+                                  .deadline = options.deadline.value_or(WinHttpDefaultDeadline),
+                                  .failure = &answer.failure}));
     answer.retryAfterSeconds = RetryAfterSeconds(responseHeaders);
     return answer;
 }
 
-ImageAnswer RequestGalleryImage(const SiteHosts& hosts, std::string_view address) {
-    Text headers = ImageRequestHeaders(hosts.pageBase);
+ImageAnswer RequestGalleryImage(const SiteHosts& hosts, std::string_view address,
+                                const GalleryRequestOptions& options) {
+    Text headers = WithUserAgent(ImageRequestHeaders(hosts.pageBase), options.userAgent);
     Text responseHeaders;
     ImageAnswer answer;
-    answer.body = FetchViaWinInet(
-        address,
-        {.headers = &headers, .responseHeaders = &responseHeaders, .failure = &answer.failure});
+    const Text proxy = ProxyForUrl(options.proxies, address);
+    answer.body =
+        FetchViaWinInet(address, {.headers = &headers,
+                                  .responseHeaders = &responseHeaders,
+                                  .proxy = proxy,
+                                  .deadline = options.deadline.value_or(WinInetDefaultDeadline),
+                                  .failure = &answer.failure});
     answer.status = StatusOfResponseHead(responseHeaders);
     answer.retryAfterSeconds = RetryAfterSeconds(responseHeaders);
     return answer;

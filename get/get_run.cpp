@@ -9,14 +9,19 @@
 #include "gallery/gallery_files.h"
 #include "gallery/gallery_load.h"
 #include "gallery/gallery_page.h"
+#include "get/defaults_file.h"
 #include "get/failure_reason.h"
 #include "get/get_options.h"
 #include "get/image_writer.h"
+#include "get/input_files.h"
+#include "get/proxy_environment.h"
 #include "get/report.h"
 #include "platform/codepage.h"
+#include "platform/file_read.h"
 #include "platform/files.h"
 #include "platform/http_transfer.h"
 #include "platform/image/image_check.h"
+#include "platform/save_folder.h"
 
 namespace tavelloq::get {
 namespace {
@@ -40,10 +45,11 @@ std::string WhyNotAnInput(const std::string& pageBase) {
 // One run of the command: its options, its hosts and where it has got to.
 class GetRun {
   public:
-    GetRun(const GetOptions& options, SiteHosts hosts, const GetConsole& console,
-           Reporter& reporter)
+    GetRun(const GetOptions& options, SiteHosts hosts, GalleryRequestOptions requests,
+           const GetConsole& console, Reporter& reporter)
         : options_(options),
           hosts_(std::move(hosts)),
+          requests_(std::move(requests)),
           console_(console),
           reporter_(reporter),
           pace_(options.paceSeconds) {}
@@ -70,9 +76,13 @@ class GetRun {
     bool ReportWrites(const GalleryInfo& info, GalleryTotals* totals, bool wait);
     // After a failed attempt: the next one waits `pause`, or what the site asked.
     double PauseBeforeRetry(int attempt, std::optional<int> retryAfter);
+    // With --limit-rate: the next request waits until `bytes`, which arrived
+    // since `start`, have taken as long as the rate allows.
+    void SpendRate(Clock::time_point start, std::size_t bytes);
 
     const GetOptions& options_;
     const SiteHosts hosts_;
+    const GalleryRequestOptions requests_;
     const GetConsole& console_;
     Reporter& reporter_;
     const Seconds pace_;
@@ -151,6 +161,14 @@ double GetRun::PauseBeforeRetry(int attempt, std::optional<int> retryAfter) {
     return pause;
 }
 
+void GetRun::SpendRate(Clock::time_point start, std::size_t bytes) {
+    if (options_.limitRate == 0) {
+        return;
+    }
+    const Seconds due(static_cast<double>(bytes) / static_cast<double>(options_.limitRate));
+    nextRequest_ = std::max(nextRequest_, start + std::chrono::duration_cast<Clock::duration>(due));
+}
+
 std::optional<GalleryLoad> GetRun::Load(const std::string& input) {
     const Text code = GalleryCodeOfInput(hosts_.pageBase, platform::Utf8ToGbk(input));
     if (code.empty()) {
@@ -163,9 +181,12 @@ std::optional<GalleryLoad> GetRun::Load(const std::string& input) {
         if (!WaitForTurn()) {
             return std::nullopt;
         }
-        load.answer = RequestGalleryPage(hosts_, hosts_.pageBase + "/item/" + code + ".html");
+        const auto start = Clock::now();
+        load.answer =
+            RequestGalleryPage(hosts_, hosts_.pageBase + "/item/" + code + ".html", requests_);
         const std::optional<Failure> failure = PageFailure(load.answer);
         if (!failure) {
+            SpendRate(start, load.answer.page.size());
             break;
         }
         nextRequest_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(pace_);
@@ -214,12 +235,15 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
         // The first page came with the gallery: its first attempt asks for the image alone.
         PageAnswer page;
         std::optional<Failure> failure;
+        const auto start = Clock::now();
+        std::size_t bytes = 0;
         if (number == 1 && attempt == 1) {
             page.page = gallery.firstPage;
             page.status = 200;
         } else {
-            page = RequestGalleryPage(hosts_, address);
+            page = RequestGalleryPage(hosts_, address, requests_);
             failure = PageFailure(page);
+            bytes += page.page.size();
         }
         std::optional<int> retryAfter = page.retryAfterSeconds;
         if (!failure) {
@@ -227,7 +251,8 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
             if (imageUrl == hosts_.imageBase + "/") {
                 failure = Failure{"no image on the page", true};
             } else {
-                ImageAnswer image = RequestGalleryImage(hosts_, imageUrl);
+                ImageAnswer image = RequestGalleryImage(hosts_, imageUrl, requests_);
+                bytes += image.body.size();
                 failure = ImageFailure(image);
                 retryAfter = image.retryAfterSeconds;
                 if (!failure) {
@@ -248,6 +273,7 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
             }
         }
         nextRequest_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(pace_);
+        SpendRate(start, bytes);
         if (!failure) {
             return RowEnd::Done;  // reported once written
         }
@@ -314,7 +340,9 @@ bool GetRun::RunGallery(const std::string& input) {
     reporter_.GalleryStarted(info);
     GalleryTotals totals;
     RowEnd end = RowEnd::Done;
-    for (int number = 1; number <= static_cast<int>(gallery.pageAddresses.size()); ++number) {
+    const int pageCount = static_cast<int>(gallery.pageAddresses.size());
+    const int lastPage = std::min(options_.range.last.value_or(pageCount), pageCount);
+    for (int number = options_.range.first; number <= lastPage; ++number) {
         if (Interrupted()) {
             end = RowEnd::Interrupted;
             break;
@@ -385,13 +413,42 @@ int UsageError(const GetConsole& console, const std::string& message) {
 
 }  // namespace
 
+// The options of the defaults file and then of `arguments` onto them, or the
+// fault in `*error`.
+GetOptions ReadOptions(const std::vector<std::string>& arguments, const GetDefaults& defaults,
+                       std::string* error) {
+    GetOptions options;
+    *error = ReadArgumentsInto(arguments, &options);
+    if (!error->empty() || options.noConfig || defaults.defaultsFile.empty() ||
+        !platform::PathExists(defaults.defaultsFile)) {
+        return options;
+    }
+    // A defaults file a person writes is small; the bound keeps a wrong path harmless.
+    constexpr std::uint64_t MostDefaultsBytes = 1 << 20;
+    Bytes text;
+    if (!platform::ReadWholeFile(defaults.defaultsFile, MostDefaultsBytes, &text)) {
+        *error = "cannot read the defaults file " + defaults.defaultsFile + " (--no-config: none)";
+        return options;
+    }
+    options = {};
+    *error = ReadDefaultsInto(text, defaults.defaultsFile, &options);
+    if (error->empty()) {
+        *error = ReadArgumentsInto(arguments, &options);
+    }
+    return options;
+}
+
 int RunGet(const std::vector<std::string>& arguments, const GetDefaults& defaults,
            const GetConsole& console) {
-    const ParsedArguments parsed = ParseGetArguments(arguments);
-    if (!parsed.error.empty()) {
-        return UsageError(console, parsed.error);
+    std::string error;
+    GetOptions options = ReadOptions(arguments, defaults, &error);
+    if (error.empty() && !options.help && !options.version && options.galleries.empty() &&
+        options.inputFiles.empty()) {
+        error = "no gallery given";
     }
-    GetOptions options = parsed.options;
+    if (!error.empty()) {
+        return UsageError(console, error);
+    }
     const std::string pageBase = options.pageBase.value_or(defaults.pageBase);
     const std::string imageBase = options.imageBase.value_or(defaults.imageBase);
     if (options.help) {
@@ -402,6 +459,24 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
         console.writeOutput("tavelloq-get " + defaults.version + "\n");
         return ExitAllSaved;
     }
+    if (std::string fault = AddGalleriesOfFiles(options.inputFiles, &options.galleries);
+        !fault.empty()) {
+        return UsageError(console, fault);
+    }
+    std::string proxyFault;
+    const std::optional<ProxyRules> proxies =
+        ProxyRulesOf(options.proxy, console.environment, &proxyFault);
+    if (!proxies) {
+        return UsageError(console, proxyFault);
+    }
+    GalleryRequestOptions requests{.proxies = *proxies};
+    if (options.timeoutSeconds) {
+        requests.deadline =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Seconds(*options.timeoutSeconds));
+    }
+    if (options.userAgent) {
+        requests.userAgent = platform::Utf8ToGbk(*options.userAgent);
+    }
     options.galleries = ExpandGalleries(options.galleries, console);
     if (options.galleries.empty()) {
         return UsageError(console, "no gallery given (standard input held none)");
@@ -411,7 +486,7 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
     GetRun run(
         options,
         {.pageBase = platform::Utf8ToGbk(pageBase), .imageBase = platform::Utf8ToGbk(imageBase)},
-        console, reporter);
+        std::move(requests), console, reporter);
     // An interrupt ends a request under way within a moment, not when it is done.
     const platform::ScopedRequestWaitHook stopOnInterrupt(
         [&console] { return !console.interrupted(); });

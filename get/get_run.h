@@ -4,6 +4,7 @@
 // run works on the real one (main.cpp) and in tests.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +25,15 @@ struct GetConsole {
     int errorColumns = 0;                             // its width; 0: unknown
     std::function<bool(std::string*)> readInputLine;  // standard input, one line
     std::function<bool()> interrupted;
+    // The value of an environment variable (UTF-8); nothing when it is not set.
+    std::function<std::optional<std::string>(const char* name)> environment;
 };
 
 struct GetDefaults {
     std::string pageBase;  // the build's site settings
     std::string imageBase;
     std::string version;
+    std::string defaultsFile;  // the defaults file's path (UTF-8); empty: none
 };
 
 // Runs the command line `arguments` (without the program's name) and returns

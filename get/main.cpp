@@ -5,6 +5,8 @@
 #include "get/get_run.h"
 #include "get/site_settings.h"
 #include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 
 int main(int argc, char* argv[]) {
     using namespace tavelloq;
@@ -20,14 +22,19 @@ int main(int argc, char* argv[]) {
         .errorColumns = console::TerminalColumns(console::Stream::Error),
         .readInputLine = [](std::string* line) { return console::ReadInputLine(line); },
         .interrupted = [] { return console::Interrupted(); },
+        .environment = [](const char* name) { return platform::EnvironmentVariable(name); },
     };
-    const int exitCode = get::RunGet(console::Arguments(argc, argv),
-                                     {
-                                         .pageBase = std::string(settings::GalleryPageBase),
-                                         .imageBase = std::string(settings::GalleryImageBase),
-                                         .version = TAVELLOQ_VERSION,
-                                     },
-                                     io);
+    const std::string configFolder = platform::UserConfigFolder();
+    const int exitCode = get::RunGet(
+        console::Arguments(argc, argv),
+        {
+            .pageBase = std::string(settings::GalleryPageBase),
+            .imageBase = std::string(settings::GalleryImageBase),
+            .version = TAVELLOQ_VERSION,
+            .defaultsFile =
+                configFolder.empty() ? std::string() : platform::JoinPath(configFolder, "get.conf"),
+        },
+        io);
     console::InterruptHandled();
     return exitCode;
 }

@@ -41,6 +41,7 @@
 #include "platform/windows/com_dispatch.h"
 #include "platform/windows/http_failure.h"
 #include "platform/windows/object_thread.h"
+#include "platform/windows/response_text.h"
 #include "platform/windows/wine/connection_cut.h"
 #include "platform/windows/wine/memory_growth.h"
 #include "platform/windows/wine/thread_ticks.h"
@@ -48,7 +49,11 @@
 namespace tavelloq::platform {
 namespace {
 
+using windows::AnnouncedLength;
+using windows::AsDocumentedHeaders;
+using windows::BasicCredentials;
 using windows::ComRef;
+using windows::HostAndPort;
 using windows::LateBound;
 using windows::Variant;
 
@@ -95,107 +100,9 @@ bool StartsWithHttpScheme(std::string_view url) {
            http::StartsWithIgnoringCase(url, "https://");
 }
 
-// The user and password of a "Basic" credentials value (RFC 7617), when it is one.
-std::optional<std::pair<std::string, std::string>> BasicCredentials(std::string_view value) {
-    if (!http::StartsWithIgnoringCase(value, "Basic ")) {
-        return std::nullopt;
-    }
-    const std::string_view encoded = http::TrimBlanks(value.substr(6));
-    std::string decoded;
-    unsigned bits = 0;
-    int count = 0;
-    std::size_t padding = 0;
-    for (const char c : encoded) {
-        int sextet;
-        if (c >= 'A' && c <= 'Z') {
-            sextet = c - 'A';
-        } else if (c >= 'a' && c <= 'z') {
-            sextet = c - 'a' + 26;
-        } else if (c >= '0' && c <= '9') {
-            sextet = c - '0' + 52;
-        } else if (c == '+' || c == '/') {
-            sextet = c == '+' ? 62 : 63;
-        } else if (c == '=') {
-            ++padding;
-            continue;
-        } else {
-            return std::nullopt;
-        }
-        if (padding > 0) {
-            return std::nullopt;  // data after the padding
-        }
-        bits = (bits << 6) | static_cast<unsigned>(sextet);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            decoded.push_back(static_cast<char>((bits >> count) & 0xFF));
-        }
-    }
-    const auto colon = decoded.find(':');
-    if (colon == std::string::npos || padding > 2) {
-        return std::nullopt;
-    }
-    return std::pair(decoded.substr(0, colon), decoded.substr(colon + 1));
-}
-
-// Windows gives the header lines only. Wine's object puts the status line
-// first and counts the terminating NUL into the text's length.
-std::string AsDocumentedHeaders(std::string headers) {
-    while (!headers.empty() && headers.back() == '\0') {
-        headers.pop_back();
-    }
-    if (headers.starts_with("HTTP/")) {
-        const auto end = headers.find("\r\n");
-        headers.erase(0, end == std::string::npos ? headers.size() : end + 2);
-    }
-    return headers;
-}
-
-// The Content-Length the response announces, when it announces one and frames
-// its body by it (no Transfer-Encoding).
-std::optional<std::uint64_t> AnnouncedLength(std::string_view headers) {
-    std::optional<std::uint64_t> length;
-    while (!headers.empty()) {
-        const auto end = headers.find("\r\n");
-        const std::string_view line = headers.substr(0, end);
-        headers.remove_prefix(end == std::string_view::npos ? headers.size() : end + 2);
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos) {
-            continue;
-        }
-        const std::string_view name = http::TrimBlanks(line.substr(0, colon));
-        const std::string_view value = http::TrimBlanks(line.substr(colon + 1));
-        if (http::EqualsIgnoringCase(name, "Transfer-Encoding")) {
-            return std::nullopt;
-        }
-        if (http::EqualsIgnoringCase(name, "Content-Length")) {
-            std::uint64_t number = 0;
-            const auto [rest, error] =
-                std::from_chars(value.data(), value.data() + value.size(), number);
-            if (error != std::errc() || rest != value.data() + value.size()) {
-                return std::nullopt;
-            }
-            length = number;
-        }
-    }
-    return length;
-}
-
-// The host and port of an http or https address.
-std::pair<std::string, int> HostAndPort(std::string_view url) {
-    const bool secure = http::StartsWithIgnoringCase(url, "https://");
-    std::string_view rest = url.substr(url.find("://") + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
-        rest.remove_prefix(at + 1);
-    }
-    int port = secure ? 443 : 80;
-    const auto colon = rest.rfind(':');
-    if (colon != std::string_view::npos && rest.find(']', colon) == std::string_view::npos) {
-        std::from_chars(rest.data() + colon + 1, rest.data() + rest.size(), port);
-        rest = rest.substr(0, colon);
-    }
-    return {std::string(rest), port};
+// An informational status: never the final response of a request.
+bool IsInterim(int status) {
+    return status >= 100 && status < 200;
 }
 
 // A new instance of the object as IDispatch, or none.
@@ -473,6 +380,12 @@ struct SendJob {
             return false;  // no headers yet
         }
         const int status = static_cast<int>(number.AsInteger());
+        if (IsInterim(status)) {
+            // Wine's object takes an interim answer other than 100 for the
+            // response and the answers after it for its body, which then
+            // never ends (Windows skips interim answers).
+            return End({FailureReason::BadResponse, "an interim answer came as the response"});
+        }
         if (followRedirects && http::IsFollowedRedirect(status)) {
             return false;  // the next hop's response decides
         }
@@ -921,6 +834,11 @@ bool HttpRequestObject::Send(std::string_view body) {
     }
     if (s.status == 0) {
         s.ClearResponse();
+    }
+    if (IsInterim(s.status)) {
+        s.ClearResponse();
+        s.failure = {FailureReason::BadResponse, "an interim answer came as the response"};
+        return false;
     }
     s.body = std::move(exchange->body);
     const std::uint64_t ceiling = s.limits.maxBodyBytes;

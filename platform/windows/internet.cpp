@@ -37,6 +37,7 @@
 
 #include "platform/http_text.h"
 #include "platform/windows/http_failure.h"
+#include "platform/windows/response_text.h"
 #include "platform/windows/wine/connection_cut.h"
 #include "platform/windows/wine/held_cache_file.h"
 #include "platform/windows/wine/memory_growth.h"
@@ -50,6 +51,7 @@ using windows::IsChunkedOnKeptConnection;
 using windows::QueryUrl;
 using windows::RawHeadBytes;
 using windows::RedirectTarget;
+using windows::ResolveRedirect;
 using windows::StoreCookiesOf;
 using windows::StoredCookies;
 
@@ -267,6 +269,13 @@ bool MayGoOn(Handle* request, bool waited) {
     return true;
 }
 
+// Shuts the connections to the server of `url` down under WinINet, whose
+// reading of them then fails.
+void CutConnectionsTo(const std::string& url) {
+    const auto [host, port] = windows::HostAndPort(url);
+    windows::wine::PeerConnections(host, port).ShutDown();
+}
+
 // A send's wait for its response's head. WinINet reads the head on a thread of
 // its own that holds the request (a query of it meanwhile waits) and tells
 // nothing until the head has ended; WinINet under Wine reads header lines
@@ -284,16 +293,7 @@ class HeadWait {
         return memory_.SustainedGrowth() > windows::wine::HeaderGrowthCeiling;
     }
 
-    void CutTheConnection() const {
-        char host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
-        URL_COMPONENTSA parts{};
-        parts.dwStructSize = sizeof parts;
-        parts.lpszHostName = host;
-        parts.dwHostNameLength = sizeof host;
-        if (InternetCrackUrlA(url_.c_str(), static_cast<DWORD>(url_.size()), 0, &parts)) {
-            windows::wine::PeerConnections(host, parts.nPort).ShutDown();
-        }
-    }
+    void CutTheConnection() const { CutConnectionsTo(url_); }
 
   private:
     std::string url_;
@@ -709,7 +709,14 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
         if (!follow || !http::IsFollowedRedirect(static_cast<int>(status))) {
             break;
         }
-        const auto target = windows::RedirectTargetOf(request->internet());
+        const auto location = windows::QueryHeader(request->internet(), HTTP_QUERY_LOCATION);
+        if (location && location->size() > windows::LongestLocationBytes) {
+            return Fail(request, FailureReason::BadResponse,
+                        "the redirect's Location is too long to be whole",
+                        ERROR_HTTP_INVALID_HEADER);
+        }
+        const auto target =
+            location ? ResolveRedirect(QueryUrl(request->internet()), *location) : std::nullopt;
         if (!target || (request->secure && !target->secure) ||
             (!request->secure && target->secure &&
              (request->flags & FlagIgnoreRedirectToHttps) == 0)) {
@@ -859,6 +866,13 @@ bool CloseHandle(Handle* handle) {
         return false;
     }
     if (handle->kind == Handle::Kind::Request) {
+        const FailureReason reason = handle->failure.reason;
+        if (handle->bodyWaiting && handle->node &&
+            (reason == FailureReason::TimedOut || reason == FailureReason::Aborted)) {
+            // A body given up on: WinINet under Wine would read the rest of it
+            // at the close, for as long as the server sends.
+            CutConnectionsTo(handle->node->cacheUrl);
+        }
         LetGo(std::move(handle->node), handle->bodyWaiting);
     }
     delete handle;

@@ -1,10 +1,10 @@
 #include "platform/windows/wininet_response.h"
 
-#include <charconv>
 #include <cstring>
-#include <system_error>
+#include <utility>
 
 #include "platform/http_text.h"
+#include "platform/windows/response_text.h"
 
 namespace tavelloq::platform::windows {
 
@@ -36,17 +36,7 @@ std::optional<std::uint64_t> AnnouncedBodyLength(HINTERNET request, std::string_
         return std::nullopt;
     }
     const auto text = QueryHeader(request, HTTP_QUERY_CONTENT_LENGTH);
-    if (!text) {
-        return std::nullopt;
-    }
-    const std::string_view digits = http::TrimBlanks(*text);
-    std::uint64_t length = 0;
-    const auto [rest, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), length);
-    if (error != std::errc() || rest != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return length;
+    return text ? ContentLengthValue(*text) : std::nullopt;
 }
 
 // The address WinINet gives a request: the key of its cache entry, and the
@@ -66,49 +56,6 @@ std::string QueryUrl(HINTERNET request) {
     }
 }
 
-std::optional<RedirectTarget> RedirectTargetOf(HINTERNET request) {
-    const auto location = QueryHeader(request, HTTP_QUERY_LOCATION);
-    if (!location || location->empty() || http::HasLineBreakOrNul(*location)) {
-        return std::nullopt;
-    }
-    const std::string base = QueryUrl(request);
-    std::string url(base.size() + location->size() + 256, '\0');
-    DWORD length = static_cast<DWORD>(url.size());
-    if (!InternetCombineUrlA(base.c_str(), location->c_str(), url.data(), &length, ICU_NO_ENCODE)) {
-        return std::nullopt;
-    }
-    url.resize(length);
-    url = url.substr(0, url.find('#'));
-    URL_COMPONENTSA parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength =
-        parts.dwExtraInfoLength = 1;  // pointers into `url`
-    if (!InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) ||
-        (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)) {
-        return std::nullopt;
-    }
-    RedirectTarget target;
-    target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    if (parts.lpszHostName != nullptr) {
-        target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
-    }
-    target.port = parts.nPort;
-    if (parts.lpszUrlPath != nullptr) {
-        target.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-    }
-    if (parts.lpszExtraInfo != nullptr) {
-        target.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    }
-    if (!target.path.starts_with("/")) {
-        target.path.insert(0, "/");
-    }
-    target.path = http::EscapeUnsafeUrlBytes(target.path);
-    if (!http::IsUsableHost(target.host)) {
-        return std::nullopt;
-    }
-    return target;
-}
-
 // The size of the hop's status and header lines, as WinINet gives them raw.
 DWORD RawHeadBytes(HINTERNET request) {
     DWORD length = 0;
@@ -123,11 +70,7 @@ std::string StoredCookies(const std::string& url) {
         if (InternetGetCookieExA(url.c_str(), nullptr, cookies.data(), &length,
                                  INTERNET_COOKIE_HTTPONLY, nullptr)) {
             cookies.resize(std::strlen(cookies.c_str()));
-            if (cookies.size() > http::MaxCookieLineBytes) {
-                const auto end = cookies.rfind("; ", http::MaxCookieLineBytes);
-                cookies.resize(end == std::string::npos ? 0 : end);
-            }
-            return cookies;
+            return CookieLineWithin(std::move(cookies), http::MaxCookieLineBytes);
         }
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length <= cookies.size()) {
             return {};
@@ -163,15 +106,7 @@ namespace {
 // Connection), ASCII case ignored.
 bool HeaderNames(HINTERNET request, DWORD level, std::string_view token) {
     const auto value = QueryHeader(request, level);
-    if (!value) {
-        return false;
-    }
-    for (std::size_t at = 0; at + token.size() <= value->size(); ++at) {
-        if (http::EqualsIgnoringCase(std::string_view(*value).substr(at, token.size()), token)) {
-            return true;
-        }
-    }
-    return false;
+    return value && NamesToken(*value, token);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // What the handle API asks of a WinINet request's response, beyond the raw
-// headers it hands out: single headers, the address, where a redirect leads,
-// the size of the head, how the body is framed, and the cookies it sets.
+// headers it hands out: single headers, the address, the size of the head,
+// how the body is framed, and the cookies it sets.
 // Internal to the Windows backend.
 
 #include <windows.h>
@@ -28,17 +28,6 @@ bool IsChunkedOnKeptConnection(HINTERNET request);
 // The address WinINet gives a request: the key of its cache entry, and the
 // base a redirect's Location is resolved against.
 std::string QueryUrl(HINTERNET request);
-
-// Where a redirect leads: scheme, host, port and path with query (no
-// fragment, unsafe bytes escaped); nothing when the response has no Location
-// or it names no http or https address with a usable host.
-struct RedirectTarget {
-    bool secure = false;
-    std::string host;
-    int port = 0;
-    std::string path;
-};
-std::optional<RedirectTarget> RedirectTargetOf(HINTERNET request);
 
 // The process-wide cookie store of the handle API is WinINet's own, but the
 // backend hands the cookies over itself (every WinINet request goes out with

@@ -27,13 +27,24 @@ TEST_F(GetTest, BadInputSaysWhatIsWrongExitsWithTwoAndWritesNothing) {
         {{"--pace", "-1", "3186"}, "--pace takes seconds"},
         {{"--pace"}, "--pace needs a value"},
         {{"--json=yes", "3186"}, "--json takes no value"},
-        {{"--p", "1", "3186"}, "option \"--p\" is ambiguous (--pace, --page-base)"},
+        {{"--pa", "1", "3186"}, "option \"--pa\" is ambiguous (--pace, --page-base)"},
         {{"--page-base", "ftp://example.com", "3186"}, "is not an http:// or https:// address"},
         {{"--image-base", "http://example.com/images", "3186"}, "without a path"},
         {{"--page-base", "http://", "3186"}, "names no host"},
         {{"abc"}, "abc: not a gallery code or a page address of " + site_.PageBase()},
         {{"http://elsewhere.example/item/3186.html"}, "not a gallery code or a page address"},
         {{"-"}, "no gallery given (standard input held none)"},
+        {{"-i"}, "-i needs a value"},
+        {{"--input-file", "no-such-list", "3186"}, "cannot read the input file no-such-list"},
+        {{"--range", "10-3", "3186"}, "--range takes pages such as 3-10"},
+        {{"--range", "0", "3186"}, "--range takes pages"},
+        {{"--range=-", "3186"}, "--range takes pages"},
+        {{"--limit-rate", "5q", "3186"}, "--limit-rate takes bytes per second"},
+        {{"--timeout", "0", "3186"}, "--timeout takes seconds above 0"},
+        {{"--proxy", "socks5://127.0.0.1:1080", "3186"}, "is not an http:// proxy"},
+        {{"--proxy", "http://user:secret@127.0.0.1:3128", "3186"}, "no user, password or path"},
+        {{"--proxy", "127.0.0.1:99999", "3186"}, "has no port from 1 to 65535"},
+        {{"--user-agent", "a\r\nX-Injected: 1", "3186"}, "--user-agent must be one line"},
     };
     for (const BadInput& c : cases) {
         const GetResult result = Run(c.arguments);
@@ -112,6 +123,7 @@ TEST_F(GetTest, HelpAndVersion) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.output, StartsWith("Usage: tavelloq-get [OPTIONS] GALLERY..."));
     EXPECT_THAT(help.output, HasSubstr("(default: " + site_.PageBase() + ")"));
+    EXPECT_THAT(help.output, HasSubstr("\nExamples:\n  tavelloq-get "));
     const GetResult version = RunExactly({"-V"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output, "tavelloq-get 1.0\n");
@@ -127,6 +139,41 @@ TEST(GetOptionsTest, LongAndShortFormsAreRead) {
     EXPECT_DOUBLE_EQ(parsed.options.paceSeconds, 0.5);
     EXPECT_TRUE(parsed.options.jpgNames);
     EXPECT_EQ(parsed.options.galleries, (std::vector<std::string>{"-7", "8"}));
+}
+
+TEST(GetOptionsTest, TheValuesOfTheBatchOptionsAreRead) {
+    const get::ParsedArguments parsed = get::ParseGetArguments(
+        {"1", "-i", "a.txt", "--input-file=-", "--range", "-10", "--limit-rate", "1.5M",
+         "--timeout", "2.5", "--proxy", "http://proxy.example:3128/", "--user-agent", "Agent/1 (x)",
+         "--no-config", "2"});
+    ASSERT_EQ(parsed.error, "");
+    const get::GetOptions& options = parsed.options;
+    EXPECT_EQ(options.galleries, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(options.inputFiles, (std::vector<std::string>{"a.txt", "-"}));
+    EXPECT_EQ(options.range.first, 1);
+    EXPECT_EQ(options.range.last, 10);
+    EXPECT_EQ(options.limitRate, 1536u * 1024);
+    EXPECT_EQ(options.timeoutSeconds, 2.5);
+    EXPECT_EQ(options.proxy, "proxy.example:3128");
+    EXPECT_EQ(options.userAgent, "Agent/1 (x)");
+    EXPECT_TRUE(options.noConfig);
+
+    struct RangeCase {
+        std::string text;
+        int first;
+        std::optional<int> last;
+    };
+    for (const RangeCase& c : std::vector<RangeCase>{
+             {"3-10", 3, 10}, {"3-", 3, std::nullopt}, {"5", 5, 5}, {"7-7", 7, 7}}) {
+        const get::ParsedArguments range = get::ParseGetArguments({"--range", c.text, "1"});
+        ASSERT_EQ(range.error, "") << c.text;
+        EXPECT_EQ(range.options.range.first, c.first) << c.text;
+        EXPECT_EQ(range.options.range.last, c.last) << c.text;
+    }
+    EXPECT_EQ(get::ParseGetArguments({"--proxy", "", "1"}).options.proxy, "");
+    EXPECT_EQ(get::ParseGetArguments({"--proxy", "[::1]", "1"}).options.proxy, "[::1]:1080");
+    EXPECT_EQ(get::ParseGetArguments({"--limit-rate", "200k", "1"}).options.limitRate, 204800u);
+    EXPECT_EQ(get::ParseGetArguments({"-i", "list"}).error, "") << "a list is a gallery source";
 }
 
 }  // namespace

@@ -40,10 +40,17 @@ GetResult GetTest::RunExactly(const std::vector<std::string>& arguments, const s
                 return true;
             },
         .interrupted = [this] { return interrupted_.load(); },
+        .environment = [this](const char* name) -> std::optional<std::string> {
+            const auto value = environment_.find(name);
+            return value == environment_.end() ? std::nullopt : std::optional(value->second);
+        },
     };
-    result.exitCode = get::RunGet(
-        arguments, {.pageBase = site_.PageBase(), .imageBase = site_.ImageBase(), .version = "1.0"},
-        console);
+    result.exitCode = get::RunGet(arguments,
+                                  {.pageBase = site_.PageBase(),
+                                   .imageBase = site_.ImageBase(),
+                                   .version = "1.0",
+                                   .defaultsFile = Utf8Of(DefaultsFile())},
+                                  console);
     return result;
 }
 

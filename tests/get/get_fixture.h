@@ -65,6 +65,8 @@ class GetTest : public ::testing::Test {
     GetResult RunExactly(const std::vector<std::string>& arguments, const std::string& input = "");
 
     fs::path Output() const { return root_ / "out"; }
+    // The defaults file the runs read (none there unless a test writes it).
+    fs::path DefaultsFile() const { return root_ / "get.conf"; }
     fs::path GalleryFolder(const std::string& title) const {
         return Output() / "Murevo" / Utf8Path(title);
     }
@@ -79,6 +81,7 @@ class GetTest : public ::testing::Test {
     std::atomic<bool> interrupted_{false};
     bool terminal_ = false;
     int columns_ = 0;
+    std::map<std::string, std::string> environment_;  // the runs' environment variables
 };
 
 }  // namespace tavelloq::test

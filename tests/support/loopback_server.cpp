@@ -51,6 +51,7 @@ bool SplitHeaderLine(std::string_view line, std::string_view* name, std::string_
 std::string ReasonPhrase(int status) {
     static const std::map<int, std::string> phrases = {
         {100, "Continue"},
+        {102, "Processing"},
         {200, "OK"},
         {201, "Created"},
         {204, "No Content"},
@@ -426,10 +427,12 @@ Handler ResetInHeaderBlock(std::chrono::milliseconds pause) {
     };
 }
 
-Handler EndlessInterimResponses() {
-    return [](Exchange& exchange) {
+Handler EndlessInterimResponses(int status) {
+    return [status](Exchange& exchange) {
         exchange.CloseAfter();
-        while (exchange.WriteRaw("HTTP/1.1 100 Continue\r\n\r\n") && exchange.Sleep({})) {
+        const std::string interim =
+            "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n\r\n";
+        while (exchange.WriteRaw(interim) && exchange.Sleep({})) {
         }
     };
 }

@@ -132,8 +132,9 @@ Handler CloseMidChunkedBody(std::string bodyStart);
 Handler ResetMidBody(std::size_t declaredLength, std::chrono::milliseconds pause);
 // Sends part of a response's header block, waits `pause` and resets the connection.
 Handler ResetInHeaderBlock(std::chrono::milliseconds pause);
-// Interim responses ("100 Continue") without end: the final response never comes.
-Handler EndlessInterimResponses();
+// Interim responses of `status` ("100 Continue", "102 Processing") without
+// end: the final response never comes.
+Handler EndlessInterimResponses(int status = 100);
 // A status line and then header lines without end: the header block never ends.
 Handler EndlessHeaderLines();
 

@@ -1,8 +1,9 @@
 // Both request routines against a server that tries to hold them or their
-// memory: a body that trickles, one that never ends, one that is cut off, and
-// a thread that must stop waiting; and the image routine against the rest of
-// a hostile image host: redirects without end, a cut-off or stalled chunked
-// image, a flood of cookies, an address of a megabyte, endless header lines.
+// memory: a body that trickles, one that never ends, one that is cut off,
+// broken chunk sizes, a redirect to another port, and a thread that must stop
+// waiting; and the image routine against the rest of a hostile image host:
+// redirects without end, a cut-off or stalled chunked image, a flood of
+// cookies, an address or a Location of a megabyte, endless header lines.
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,7 @@ TEST_F(HostileServer, PagesThatBreakOffOrNeverEndFailPromptlyInBoundedMemory) {
         {"/reset-mid-body", test_support::ResetMidBody(8u << 20, milliseconds(300))},
         {"/endless-chunked", test_support::EndlessChunkedBody()},
         {"/endless-interim", test_support::EndlessInterimResponses()},
+        {"/endless-processing", test_support::EndlessInterimResponses(102)},
         {"/endless-headers", test_support::EndlessHeaderLines(), true},
     };
     server.Route("/fine", test_support::Reply(200, "fine"));
@@ -179,6 +181,78 @@ TEST_F(HostileServer, PagesThatBreakOffOrNeverEndFailPromptlyInBoundedMemory) {
         EXPECT_EQ(Page("/fine", {}, &status), "fine");
         EXPECT_EQ(status, 200);
     }
+}
+
+// A body that trickles a byte every 50 ms and sets `*stopped` once the
+// client's end of the connection is gone.
+test_support::Handler TrickleUntilGone(std::shared_ptr<std::atomic<bool>> stopped) {
+    return [stopped = std::move(stopped)](test_support::Exchange& exchange) {
+        bool open = exchange.WriteRaw("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+        for (std::size_t i = 0; open && i < 100000; ++i) {
+            open = exchange.Sleep(milliseconds(50)) &&
+                   exchange.WriteRaw(std::string(1, test_support::PatternByte(i)));
+        }
+        stopped->store(!open);
+    };
+}
+
+// Waits up to NoHang for `*flag`.
+bool Becomes(const std::atomic<bool>& flag) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!flag.load() && std::chrono::steady_clock::now() - start < NoHang) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return flag.load();
+}
+
+// Past the deadline a trickling body is given up for good: no request goes
+// out again for it, and its connection is closed rather than read on.
+TEST_F(HostileServer, ATricklingBodyPastTheDeadlineClosesItsConnection) {
+    for (const bool image : {false, true}) {
+        SCOPED_TRACE(image ? "image" : "page");
+        auto stopped = std::make_shared<std::atomic<bool>>(false);
+        server.Route("/trickle", TrickleUntilGone(stopped));
+        server.ClearRequests();
+        const int connections = server.ConnectionCount();
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        EXPECT_EQ(image ? FetchViaWinInet(server.Url("/trickle"), {.deadline = ShortDeadline})
+                        : Page("/trickle", {.deadline = ShortDeadline}, &status),
+                  "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, ShortDeadline + NoHang / 5);
+        EXPECT_TRUE(Becomes(*stopped));
+        EXPECT_EQ(server.RequestCount(), 1u);
+        EXPECT_EQ(server.ConnectionCount(), connections + 1);
+    }
+}
+
+// A redirect to another port of the same host is followed there, and one to a
+// port where nothing listens fails at once.
+TEST_F(HostileServer, ARedirectToAnotherPortIsFollowedThere) {
+    LoopbackServer other;
+    other.Route("/page", test_support::Reply(200, "moved here"));
+    server.Route("/moved", test_support::RedirectTo(302, other.Url("/page")));
+    server.Route("/nowhere",
+                 test_support::RedirectTo(
+                     302, "http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/"));
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    EXPECT_EQ(Page("/moved", {}, &status), "moved here");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(FetchViaWinInet(server.Url("/moved")), "moved here");
+    EXPECT_EQ(other.RequestCount(), 2u);
+    EXPECT_EQ(Page("/nowhere", {}, &status), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(FetchViaWinInet(server.Url("/nowhere")), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang);
+    // There the deadline still holds.
+    other.Route("/stall", test_support::StallFor(NoHang));
+    server.Route("/stalled", test_support::RedirectTo(302, other.Url("/stall")));
+    const auto stalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(Page("/stalled", {.deadline = ShortDeadline}, &status), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(FetchViaWinInet(server.Url("/stalled"), {.deadline = ShortDeadline}), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - stalled, 2 * ShortDeadline + NoHang / 5);
 }
 
 TEST_F(HostileServer, AWaitHookThatSaysStopEndsBothRoutinesAtOnce) {
@@ -256,6 +330,73 @@ TEST_F(HostileServer, ACutOffOrStalledChunkedImageGivesNothing) {
     const Bytes whole = FetchViaWinInet(server.Url("/whole"));
     EXPECT_EQ(whole.size(), 2 * half.size());
     EXPECT_TRUE(test_support::MatchesPattern(whole));
+}
+
+// A chunk size that overflows 64 bits or is no number, followed by the image
+// and the last chunk: neither routine takes what follows it for the body,
+// whether the connection then stays open or closes.
+TEST_F(HostileServer, AnOverflowingOrMalformedChunkSizeFailsTheTransfer) {
+    const std::string image(5000, 'I');
+    const std::string sizes[] = {"ffffffffffffffff0", "10000000000000000", "zz", "-1388", ""};
+    for (const bool closes : {false, true}) {
+        for (const std::string& size : sizes) {
+            SCOPED_TRACE(size + (closes ? ", then closed" : ", kept open"));
+            server.Route("/chunked", [&image, size, closes](test_support::Exchange& exchange) {
+                exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" +
+                                  std::string(closes ? "Connection: close\r\n" : "") + "\r\n" +
+                                  size + "\r\n" + image + "\r\n0\r\n\r\n");
+                if (closes) {
+                    exchange.CloseAfter();
+                } else {
+                    exchange.Sleep(NoHang);
+                }
+            });
+            int status = 0;
+            if (size == "-1388") {
+                KNOWN_WINE_DIFFERENCE("Wine's WinHTTP and WinINet skip a sign in a chunk size", {
+                    EXPECT_EQ(Page("/chunked", {.deadline = ShortDeadline}, &status), "");
+                    EXPECT_EQ(FetchViaWinInet(server.Url("/chunked"), {.deadline = ShortDeadline}),
+                              "");
+                });
+                continue;
+            }
+            EXPECT_EQ(Page("/chunked", {.deadline = ShortDeadline}, &status), "");
+            if (closes && size == "ffffffffffffffff0") {
+                KNOWN_WINE_DIFFERENCE(
+                    "Wine's WinINet reads on to the close after a chunk size past 32 bits",
+                    EXPECT_EQ(FetchViaWinInet(server.Url("/chunked"), {.deadline = ShortDeadline}),
+                              ""));
+                continue;
+            }
+            EXPECT_EQ(FetchViaWinInet(server.Url("/chunked"), {.deadline = ShortDeadline}), "");
+        }
+    }
+    // The same image under its own size is the body.
+    server.Route("/chunked", [&image](test_support::Exchange& exchange) {
+        exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1388\r\n" + image +
+                          "\r\n0\r\n\r\n");
+    });
+    int status = 0;
+    EXPECT_EQ(Page("/chunked", {}, &status), image);
+    EXPECT_EQ(FetchViaWinInet(server.Url("/chunked")), image);
+}
+
+// A Location of a megabyte, relative or absolute: the image request fails,
+// and no request goes anywhere else for it.
+TEST_F(HostileServer, AnImageRedirectedWithAnOverlongLocationFailsAlone) {
+    const std::string longPath = "/pics/3186/" + std::string(1u << 20, 'a') + ".jpg";
+    server.Fallback(test_support::Reply(200, "picture"));
+    for (const std::string& location : {longPath, server.Url(longPath)}) {
+        SCOPED_TRACE(location.substr(0, 40));
+        server.Route("/pics/3186/1.jpg", test_support::RedirectTo(302, location));
+        // The system's handling of such a line depends on how it arrives in pieces.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            server.ClearRequests();
+            EXPECT_EQ(FetchViaWinInet(server.Url("/pics/3186/1.jpg")), "");
+            EXPECT_EQ(server.RequestCount(), 1u);
+        }
+    }
+    EXPECT_EQ(FetchViaWinInet(server.Url("/pics/3186/2.jpg")), "picture");
 }
 
 TEST_F(HostileServer, AFloodOfCookiesIsRefusedAndLaterImageRequestsStaySmall) {
