@@ -194,6 +194,7 @@ TEST_F(DownloadTest, HostileTitlesStayInsideTheSiteFolder) {
         {"conout$", "conout$_"},
         {"CLOCK$", "CLOCK$_"},
         {"COM\xC2\xB9", "COM1_"},
+        {std::string("nul\0inside", 10), "nul_inside"},  // a NUL does not end the page
     };
     int code = 100;
     for (const Case& c : cases) {

@@ -397,6 +397,7 @@ TEST_F(GetTest, HostileTitlesStayInsideTheOutputFolder) {
         {"..", "out/Murevo/_/1.jpg"},
         {"a\\b/c:d", "out/Murevo/a_b_c_d/1.jpg"},
         {"", "out/Murevo/404/1.jpg"},  // no title: the code names the folder
+        {std::string("nul\0inside", 10), "out/Murevo/nul_inside/1.jpg"},
     };
     std::set<std::string> expected;
     int code = 401;
