@@ -191,6 +191,16 @@ const OptionRule Rules[] = {
          options->userAgent = value.empty() ? std::nullopt : std::optional(value);
          return {};
      }},
+    {{"archive", '\0', true},
+     [](const std::string& value, GetOptions* options) -> std::string {
+         options->archiveFile = value;
+         return value.empty() ? "--archive needs a file" : "";
+     }},
+    {{"write-info"},
+     [](const std::string&, GetOptions* options) -> std::string {
+         options->writeInfo = true;
+         return {};
+     }},
     {{"jpg-names"},
      [](const std::string&, GetOptions* options) -> std::string {
          options->jpgNames = true;
@@ -370,6 +380,10 @@ std::string UsageText(std::string_view pageBase, std::string_view imageBase) {
         "                        10), 3- (3 to the last), -10 (1 to 10), 5 (page 5 alone)\n"
         "      --jpg-names       name every file N.jpg, as the window program does,\n"
         "                        instead of by its image type (N.png, N.gif, ...)\n"
+        "      --archive FILE    skip, without a request, each gallery that FILE names,\n"
+        "                        and add to it each gallery saved whole\n"
+        "      --write-info      write info.json beside each gallery's images: the\n"
+        "                        gallery, each page's addresses and file\n"
         "  -q, --quiet           report only errors and failed pages\n"
         "      --json            report on standard output, one JSON object per event\n"
         "      --list            print each gallery's title, image count and page\n"
