@@ -435,8 +435,10 @@ std::string GetRun::TakeGalleryFolder(const Gallery& gallery, const GalleryInfo&
         auto held =
             std::make_unique<platform::FileLock>(platform::JoinPath(folder, GalleryLockName));
         if (!made || !held->Opened()) {
-            reporter_.Error("cannot create the folder " + folder +
-                            ": check that the output folder is writable");
+            reporter_.Error(made ? "cannot write into the folder " + folder +
+                                       ": check that it is writable and has room"
+                                 : "cannot create the folder " + folder +
+                                       ": check that the output folder is writable");
             stop_ = RunStop::CannotWrite;
             return {};
         }
