@@ -380,9 +380,12 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
             bytes += image.body.size();
             failure = ImageFailure(image);
             retryAfter = image.retryAfterSeconds;
-            if (!failure && !platform::image::LooksLikeImage(image.body)) {
+            if (!failure) {
                 // An error page, or text that begins like an image, never replaces a file.
-                failure = NotAnImage();
+                const platform::image::ImageCheck check = platform::image::CheckImage(image.body);
+                if (check.verdict != platform::image::ImageVerdict::Image) {
+                    failure = RefusedImage(check);
+                }
             }
             if (!failure) {
                 const std::string_view extension =
