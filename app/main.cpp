@@ -11,17 +11,24 @@
 int main(int argc, char* argv[]) {
     using namespace tavelloq;
 
-    platform::gui::RunWindowApplication(argc, argv, []() -> platform::gui::Form& {
-        GalleryTitle.Set(Text());
-        // Never destroyed: background tasks use the window until the process ends.
-        auto* window = new MainWindow({
-            .hosts = {.pageBase = Text(settings::GalleryPageBase),
-                      .imageBase = Text(settings::GalleryImageBase)},
-            // A file-system path, as the download joins it (see platform/files.h): the
-            // program's folder, or the user's data folder where the program cannot write.
-            .programFolder =
-                [] { return platform::SaveFolder(platform::ProgramFolder(), "Murevo"); },
-        });
-        return window->form();
-    });
+    platform::gui::RunWindowApplication(
+        argc, argv,
+        []() -> platform::gui::Form& {
+            GalleryTitle.Set(Text());
+            // Never destroyed: background tasks use the window until the process ends.
+            auto* window = new MainWindow({
+                .hosts = {.pageBase = Text(settings::GalleryPageBase),
+                          .imageBase = Text(settings::GalleryImageBase)},
+                // A file-system path, as the download joins it (see platform/files.h): the
+                // program's folder, or the user's pictures folder for an installed program and
+                // where the program cannot write.
+                .programFolder =
+                    [] {
+                        return platform::SaveFolder(platform::ProgramFolder(), "Murevo",
+                                                    platform::PicturesFolder());
+                    },
+            });
+            return window->form();
+        },
+        {.desktopEntry = "org.tavelloq.Tavelloq", .iconName = "tavelloq"});
 }

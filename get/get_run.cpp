@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "gallery/gallery_files.h"
@@ -11,12 +12,14 @@
 #include "gallery/gallery_page.h"
 #include "get/defaults_file.h"
 #include "get/failure_reason.h"
+#include "get/gallery_folder.h"
 #include "get/get_options.h"
 #include "get/image_writer.h"
 #include "get/input_files.h"
 #include "get/proxy_environment.h"
 #include "get/report.h"
 #include "platform/codepage.h"
+#include "platform/file_lock.h"
 #include "platform/file_read.h"
 #include "platform/files.h"
 #include "platform/http_transfer.h"
@@ -36,6 +39,9 @@ using Seconds = std::chrono::duration<double>;
 constexpr double RetryPause = 1;
 constexpr double MaxRetryPause = 60;
 constexpr int MaxRetryAfter = 300;
+
+// How often a run that waits for another run's gallery folder looks again.
+constexpr auto LockPoll = std::chrono::milliseconds(100);
 
 std::string WhyNotAnInput(const std::string& pageBase) {
     return "not a gallery code or a page address of " + pageBase + " (such as 3186 or " + pageBase +
@@ -58,13 +64,18 @@ class GetRun {
     bool RunGallery(const std::string& input);
 
     bool Interrupted() const { return console_.interrupted(); }
-    bool WriteFailed() const { return writeFailed_; }
-    const RunTotals& Totals() const { return totals_; }
+    RunStop Stop() const { return Interrupted() ? RunStop::Interrupted : stop_; }
+    RunTotals& Totals() { return totals_; }
 
   private:
     enum class RowEnd { Done, Interrupted, WriteFailed };
 
-    std::optional<GalleryLoad> Load(const std::string& input);
+    std::optional<GalleryLoad> Load(const std::string& input, const Text& code);
+    // The gallery's folder, locked for this run (waiting while another run holds
+    // it): its title's, or "title (code)" when that one holds another gallery.
+    // Empty when the run must end (interrupted, or the folder cannot be written).
+    std::string TakeGalleryFolder(const Gallery& gallery, const GalleryInfo& info,
+                                  std::unique_ptr<platform::FileLock>* lock);
     RowEnd Row(const GalleryInfo& info, const Gallery& gallery, int number, GalleryTotals* totals);
     // Waits until the site may be asked again; false when interrupted meanwhile.
     bool WaitForTurn();
@@ -88,10 +99,10 @@ class GetRun {
     const Seconds pace_;
     Clock::time_point nextRequest_ = Clock::now();
     RunTotals totals_;
-    bool writeFailed_ = false;
+    RunStop stop_ = RunStop::None;
     bool outputReady_ = false;
     std::unique_ptr<ImageWriter> writer_;
-    std::map<std::string, Text> folderCodes_;  // the gallery folders of this run, by code
+    std::set<Text> codes_;  // the galleries of this run, each taken once
 };
 
 bool GetRun::ReportWrites(const GalleryInfo& info, GalleryTotals* totals, bool wait) {
@@ -107,7 +118,8 @@ bool GetRun::ReportWrites(const GalleryInfo& info, GalleryTotals* totals, bool w
             reporter_.Page(info, {.number = written.number,
                                   .outcome = PageOutcome::Failed,
                                   .reason = "could not be written",
-                                  .attempts = written.attempts});
+                                  .attempts = written.attempts,
+                                  .image = written.image});
             continue;
         }
         ++totals->saved;
@@ -116,15 +128,55 @@ bool GetRun::ReportWrites(const GalleryInfo& info, GalleryTotals* totals, bool w
                               .outcome = PageOutcome::Saved,
                               .file = std::move(written.path),
                               .bytes = written.bytes,
-                              .attempts = written.attempts});
+                              .attempts = written.attempts,
+                              .image = std::move(written.image)});
     }
     return allWritten;
 }
 
+// The folder above `path`; empty at the top.
+std::string ParentOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of(std::string("/") + platform::PathSeparator);
+    return separator == std::string::npos || separator == 0 ? std::string()
+                                                            : path.substr(0, separator);
+}
+
+// Makes `folder` with every missing folder above it, as "mkdir -p" does.
+bool MakeFolderAndParents(const std::string& folder) {
+    if (platform::CreateFolder(folder)) {
+        return true;
+    }
+    const std::string parent = ParentOf(folder);
+    return !parent.empty() && !platform::PathExists(parent) && MakeFolderAndParents(parent) &&
+           platform::CreateFolder(folder);
+}
+
+// Why `folder` could not be made: the nearest level above it that is there is a
+// file, or a folder that takes no new folder.
+std::string WhyNoFolder(const std::string& folder) {
+    std::string level = ParentOf(folder);
+    while (!level.empty() && !platform::PathExists(level)) {
+        level = ParentOf(level);
+    }
+    if (level.empty()) {
+        return "it cannot be made here";
+    }
+    if (platform::CreateFolder(level)) {
+        return level + " takes no new folder (check its permissions)";
+    }
+    return level + " is a file, not a folder";
+}
+
 bool GetRun::PrepareOutputFolder() {
-    if (!platform::CreateFolder(options_.outputFolder)) {
-        reporter_.Error("cannot create the output folder " + options_.outputFolder +
-                        " (its parent folder must exist and be writable)");
+    if (platform::PathExists(options_.outputFolder) &&
+        !platform::CreateFolder(options_.outputFolder)) {
+        reporter_.Error("cannot use the output folder " + options_.outputFolder +
+                        ": it is a file, not a folder");
+        return false;
+    }
+    if (!MakeFolderAndParents(options_.outputFolder)) {
+        reporter_.Error("cannot create the output folder " + options_.outputFolder + ": " +
+                        WhyNoFolder(options_.outputFolder));
         return false;
     }
     if (!platform::CreateFolder(SiteFolderIn(options_.outputFolder))) {
@@ -169,13 +221,7 @@ void GetRun::SpendRate(Clock::time_point start, std::size_t bytes) {
     nextRequest_ = std::max(nextRequest_, start + std::chrono::duration_cast<Clock::duration>(due));
 }
 
-std::optional<GalleryLoad> GetRun::Load(const std::string& input) {
-    const Text code = GalleryCodeOfInput(hosts_.pageBase, platform::Utf8ToGbk(input));
-    if (code.empty()) {
-        reporter_.GalleryNotLoaded(input, WhyNotAnInput(platform::GbkToUtf8(hosts_.pageBase)));
-        ++totals_.notLoaded;
-        return std::nullopt;
-    }
+std::optional<GalleryLoad> GetRun::Load(const std::string& input, const Text& code) {
     GalleryLoad load;
     for (int attempt = 1;; ++attempt) {
         if (!WaitForTurn()) {
@@ -227,47 +273,65 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
         }
     }
     const Text& address = gallery.pageAddresses[static_cast<std::size_t>(number - 1)];
-    for (int attempt = 1;; ++attempt) {
+    // The page and its image each have their own retries: once the page has
+    // come, only its image is asked for again.
+    int pageAttempts = 0;
+    int imageAttempts = 0;
+    Text imageUrl;  // empty until a page with its image address has come
+    const auto takeImageUrl = [&](const Text& page) -> std::optional<Failure> {
+        imageUrl = ImageUrlOfPage(hosts_.imageBase, gallery.title, page);
+        if (imageUrl == hosts_.imageBase + "/") {
+            imageUrl.clear();
+            return Failure{"no image on the page", true};
+        }
+        return std::nullopt;
+    };
+    bool pageFromGallery = number == 1;  // the first page came with the gallery
+    for (;;) {
         if (!WaitForTurn()) {
             return RowEnd::Interrupted;
         }
-        report.attempts = attempt;
-        // The first page came with the gallery: its first attempt asks for the image alone.
-        PageAnswer page;
         std::optional<Failure> failure;
         const auto start = Clock::now();
         std::size_t bytes = 0;
-        if (number == 1 && attempt == 1) {
-            page.page = gallery.firstPage;
-            page.status = 200;
-        } else {
-            page = RequestGalleryPage(hosts_, address, requests_);
-            failure = PageFailure(page);
-            bytes += page.page.size();
-        }
-        std::optional<int> retryAfter = page.retryAfterSeconds;
-        if (!failure) {
-            const Text imageUrl = ImageUrlOfPage(hosts_.imageBase, gallery.title, page.page);
-            if (imageUrl == hosts_.imageBase + "/") {
-                failure = Failure{"no image on the page", true};
+        std::optional<int> retryAfter;
+        int* attempts = &pageAttempts;  // the request that the failure counts against
+        if (imageUrl.empty()) {
+            ++pageAttempts;
+            if (pageFromGallery) {
+                pageFromGallery = false;
+                failure = takeImageUrl(gallery.firstPage);
             } else {
-                ImageAnswer image = RequestGalleryImage(hosts_, imageUrl, requests_);
-                bytes += image.body.size();
-                failure = ImageFailure(image);
-                retryAfter = image.retryAfterSeconds;
-                if (!failure && !platform::image::LooksLikeImage(image.body)) {
-                    // An error page, or text that begins like an image, never replaces a file.
-                    failure = NotAnImage();
-                }
+                const PageAnswer page = RequestGalleryPage(hosts_, address, requests_);
+                bytes += page.page.size();
+                retryAfter = page.retryAfterSeconds;
+                failure = PageFailure(page);
                 if (!failure) {
-                    const std::string_view extension =
-                        options_.jpgNames ? "jpg" : ImageFileExtension(image.body);
-                    writer_->Write(number,
-                                   platform::JoinPath(info.folder, PageFileName(number, extension)),
-                                   std::move(image.body), attempt);
+                    failure = takeImageUrl(page.page);
                 }
             }
         }
+        if (!failure) {
+            attempts = &imageAttempts;
+            ++imageAttempts;
+            report.image = platform::GbkToUtf8(imageUrl);
+            ImageAnswer image = RequestGalleryImage(hosts_, imageUrl, requests_);
+            bytes += image.body.size();
+            failure = ImageFailure(image);
+            retryAfter = image.retryAfterSeconds;
+            if (!failure && !platform::image::LooksLikeImage(image.body)) {
+                // An error page, or text that begins like an image, never replaces a file.
+                failure = NotAnImage();
+            }
+            if (!failure) {
+                const std::string_view extension =
+                    options_.jpgNames ? "jpg" : ImageFileExtension(image.body);
+                writer_->Write(
+                    number, platform::JoinPath(info.folder, PageFileName(number, extension)),
+                    std::move(image.body), std::max(pageAttempts, imageAttempts), report.image);
+            }
+        }
+        report.attempts = std::max(pageAttempts, imageAttempts);
         nextRequest_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(pace_);
         SpendRate(start, bytes);
         if (!failure) {
@@ -276,7 +340,7 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
         if (failure->interrupted || Interrupted()) {
             return RowEnd::Interrupted;
         }
-        if (!failure->retryable || attempt > options_.retries) {
+        if (!failure->retryable || *attempts > options_.retries) {
             if (!ReportWrites(info, totals, true)) {
                 return RowEnd::WriteFailed;
             }
@@ -286,14 +350,79 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
             reporter_.Page(info, report);
             return RowEnd::Done;
         }
-        reporter_.Retrying(info, number, failure->reason, PauseBeforeRetry(attempt, retryAfter));
+        reporter_.Retrying(info, number, failure->reason, PauseBeforeRetry(*attempts, retryAfter));
     }
 }
 
+std::string GetRun::TakeGalleryFolder(const Gallery& gallery, const GalleryInfo& info,
+                                      std::unique_ptr<platform::FileLock>* lock) {
+    // A gallery without a title gets a folder named by its code, so that two
+    // such galleries never share one.
+    const Text name = gallery.title.empty() ? gallery.code : gallery.title;
+    const std::string candidates[] = {
+        GalleryFolderIn(options_.outputFolder, name),
+        GalleryFolderIn(options_.outputFolder, name + " (" + gallery.code + ")"),
+    };
+    const GalleryIdentity identity{.code = info.code,
+                                   .pageAddress = info.pageAddresses.front(),
+                                   .pageCount = static_cast<int>(info.pageAddresses.size())};
+    for (const std::string& folder : candidates) {
+        const bool made = platform::CreateFolder(folder);
+        auto held =
+            std::make_unique<platform::FileLock>(platform::JoinPath(folder, GalleryLockName));
+        if (!made || !held->Opened()) {
+            reporter_.Error("cannot create the folder " + folder +
+                            ": check that the output folder is writable");
+            stop_ = RunStop::CannotWrite;
+            return {};
+        }
+        if (!held->TryLock()) {
+            reporter_.WaitingForFolder(info, folder);
+            while (!held->TryLock()) {
+                if (Interrupted()) {
+                    return {};
+                }
+                std::this_thread::sleep_for(LockPoll);
+            }
+        }
+        FolderClaim claim = ClaimGalleryFolder(folder, identity);
+        // The folder that bears the code in its name is the gallery's own, whatever it held.
+        if (claim == FolderClaim::Another && &folder == &candidates[1]) {
+            claim =
+                WriteGalleryRecord(folder, identity) ? FolderClaim::Ours : FolderClaim::WriteFailed;
+        }
+        if (claim == FolderClaim::Ours) {
+            *lock = std::move(held);
+            return folder;
+        }
+        if (claim == FolderClaim::WriteFailed) {
+            reporter_.Error("cannot write into the folder " + folder +
+                            ": check that it is writable and has room");
+            stop_ = RunStop::CannotWrite;
+            return {};
+        }
+    }
+    return {};
+}
+
 bool GetRun::RunGallery(const std::string& input) {
-    const std::optional<GalleryLoad> load = Load(input);
+    const Text code = GalleryCodeOfInput(hosts_.pageBase, platform::Utf8ToGbk(input));
+    if (code.empty()) {
+        reporter_.GalleryNotLoaded(input, WhyNotAnInput(platform::GbkToUtf8(hosts_.pageBase)));
+        ++totals_.notLoaded;
+        return true;
+    }
+    if (!codes_.insert(code).second) {
+        reporter_.GallerySkipped(input, platform::GbkToUtf8(code), "given more than once");
+        return true;
+    }
+    const std::optional<GalleryLoad> load = Load(input, code);
     if (!load) {
-        return !Interrupted();
+        if (Interrupted()) {
+            totals_.notTried.push_back(input);
+            return false;
+        }
+        return true;
     }
     const Gallery& gallery = load->gallery;
     GalleryInfo info{
@@ -305,40 +434,31 @@ bool GetRun::RunGallery(const std::string& input) {
     for (const Text& address : gallery.pageAddresses) {
         info.pageAddresses.push_back(platform::GbkToUtf8(address));
     }
-    ++totals_.galleries;
     if (options_.list) {
+        ++totals_.galleries;
         reporter_.GalleryListed(info);
         return true;
     }
 
     if (!outputReady_ && !PrepareOutputFolder()) {
-        writeFailed_ = true;
+        stop_ = RunStop::OutputFolder;
+        totals_.notTried.push_back(input);
         return false;
     }
-    // A gallery without a title gets a folder named by its code, so that two
-    // such galleries never share one (and take each other's files for their own).
-    info.folder = GalleryFolderIn(options_.outputFolder,
-                                  gallery.title.empty() ? gallery.code : gallery.title);
-    // Two galleries of one run whose titles name the same folder would take each
-    // other's files for their own: the later one gets its code after the title.
-    const auto [user, isNew] = folderCodes_.emplace(info.folder, gallery.code);
-    if (!isNew && user->second != gallery.code) {
-        info.folder =
-            GalleryFolderIn(options_.outputFolder, gallery.title + " (" + gallery.code + ")");
-        folderCodes_.emplace(info.folder, gallery.code);
-    }
-    if (!platform::CreateFolder(info.folder)) {
-        reporter_.Error("cannot create the folder " + info.folder +
-                        ": check that the output folder is writable");
-        writeFailed_ = true;
+    const int pageCount = static_cast<int>(gallery.pageAddresses.size());
+    info.firstPage = options_.range.first;
+    info.lastPage = std::min(options_.range.last.value_or(pageCount), pageCount);
+    std::unique_ptr<platform::FileLock> lock;  // held until the gallery is done
+    info.folder = TakeGalleryFolder(gallery, info, &lock);
+    if (info.folder.empty()) {
+        totals_.notTried.push_back(input);
         return false;
     }
+    ++totals_.galleries;
     reporter_.GalleryStarted(info);
     GalleryTotals totals;
     RowEnd end = RowEnd::Done;
-    const int pageCount = static_cast<int>(gallery.pageAddresses.size());
-    const int lastPage = std::min(options_.range.last.value_or(pageCount), pageCount);
-    for (int number = options_.range.first; number <= lastPage; ++number) {
+    for (int number = info.firstPage; number <= info.lastPage; ++number) {
         if (Interrupted()) {
             end = RowEnd::Interrupted;
             break;
@@ -358,8 +478,10 @@ bool GetRun::RunGallery(const std::string& input) {
     totals_.saved += totals.saved;
     totals_.skipped += totals.skipped;
     totals_.failed += static_cast<int>(totals.failed.size());
-    writeFailed_ = end == RowEnd::WriteFailed;
-    reporter_.GalleryEnded(info, totals, end == RowEnd::Interrupted);
+    if (end == RowEnd::WriteFailed) {
+        stop_ = RunStop::CannotWrite;
+    }
+    reporter_.GalleryEnded(info, totals, Stop());
     return end == RowEnd::Done;
 }
 
@@ -479,6 +601,8 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
         return UsageError(console, Say(language, Message::NoGalleryInInput), language);
     }
 
+    // What the image library says of an image, the run's own report tells.
+    platform::image::KeepImageLibraryQuiet();
     Reporter reporter(ModeOf(options, console), console);
     GetRun run(
         options,
@@ -487,21 +611,28 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
     // An interrupt ends a request under way within a moment, not when it is done.
     const platform::ScopedRequestWaitHook stopOnInterrupt(
         [&console] { return !console.interrupted(); });
-    for (const std::string& input : options.galleries) {
-        if (run.Interrupted() || !run.RunGallery(input)) {
-            break;
-        }
+    std::size_t next = 0;
+    while (next < options.galleries.size() && !run.Interrupted() &&
+           run.RunGallery(options.galleries[next++])) {
+    }
+    // What the run stopped before, for its summary (a gallery that stopped the run
+    // before it began has named itself).
+    for (; next < options.galleries.size(); ++next) {
+        run.Totals().notTried.push_back(options.galleries[next]);
     }
     const RunTotals& totals = run.Totals();
+    const RunStop stop = run.Stop();
     int exitCode = ExitAllSaved;
-    if (run.Interrupted()) {
-        exitCode = ExitInterrupted;
-    } else if (run.WriteFailed() || totals.notLoaded > 0) {
+    if (stop == RunStop::Interrupted) {
+        exitCode = console.interruptExitCode ? console.interruptExitCode() : ExitInterrupted;
+    } else if (stop == RunStop::CannotWrite) {
+        exitCode = ExitStopped;
+    } else if (stop == RunStop::OutputFolder || totals.notLoaded > 0) {
         exitCode = ExitNotLoaded;
     } else if (totals.failed > 0) {
         exitCode = ExitSomeFailed;
     }
-    reporter.RunEnded(totals, run.Interrupted(), exitCode, options.list);
+    reporter.RunEnded(totals, stop, exitCode, options.list);
     return exitCode;
 }
 

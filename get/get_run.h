@@ -16,8 +16,9 @@ namespace tavelloq::get {
 enum ExitCode {
     ExitAllSaved = 0,      // every page saved or already there
     ExitSomeFailed = 1,    // some pages failed
-    ExitNotLoaded = 2,     // a usage error, a gallery not loaded, a folder not writable
-    ExitInterrupted = 130  // stopped by an interrupt
+    ExitNotLoaded = 2,     // a usage error, a gallery not loaded, an output folder not writable
+    ExitStopped = 3,       // a file could not be written: the run stopped, the rest not tried
+    ExitInterrupted = 130  // stopped by Ctrl-C (other interrupts: 128 + their signal)
 };
 
 struct GetConsole {
@@ -29,6 +30,8 @@ struct GetConsole {
     std::function<bool()> interrupted;
     // The value of an environment variable (UTF-8); nothing when it is not set.
     std::function<std::optional<std::string>(const char* name)> environment;
+    // The exit code of the interrupt that came (128 + its signal); none: 130.
+    std::function<int()> interruptExitCode = {};
 };
 
 struct GetDefaults {

@@ -22,10 +22,14 @@ ImageWriter::~ImageWriter() {
     }
 }
 
-void ImageWriter::Write(int number, std::string path, Bytes image, int attempts) {
+void ImageWriter::Write(int number, std::string path, Bytes image, int attempts,
+                        std::string imageUrl) {
     auto job = std::make_shared<Job>();
-    job->result = {
-        .number = number, .path = std::move(path), .bytes = image.size(), .attempts = attempts};
+    job->result = {.number = number,
+                   .path = std::move(path),
+                   .bytes = image.size(),
+                   .attempts = attempts,
+                   .image = std::move(imageUrl)};
     job->image = std::move(image);
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] {

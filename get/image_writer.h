@@ -26,7 +26,8 @@ class ImageWriter {
         std::string path = {};
         std::uint64_t bytes = 0;
         int attempts = 0;
-        bool ok = false;  // false: the file could not be written
+        std::string image = {};  // the address it came from
+        bool ok = false;         // false: the file could not be written
     };
 
     // `writers` threads; the bytes queued and not yet written stay below
@@ -39,7 +40,7 @@ class ImageWriter {
 
     // Queues `image` to be written as the whole file `path`; waits while the
     // queue holds too many bytes.
-    void Write(int number, std::string path, Bytes image, int attempts);
+    void Write(int number, std::string path, Bytes image, int attempts, std::string imageUrl);
 
     // The writes that have ended, in the order they were queued (one that ended
     // waits for those queued before it); with `wait` after every queued one has.

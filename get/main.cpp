@@ -23,6 +23,7 @@ int main(int argc, char* argv[]) {
         .readInputLine = [](std::string* line) { return console::ReadInputLine(line); },
         .interrupted = [] { return console::Interrupted(); },
         .environment = [](const char* name) { return platform::EnvironmentVariable(name); },
+        .interruptExitCode = [] { return console::InterruptExitCode(); },
     };
     const std::string configFolder = platform::UserConfigFolder();
     const int exitCode = get::RunGet(

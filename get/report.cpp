@@ -100,6 +100,18 @@ std::string FailedList(const std::vector<FailedPage>& failed) {
     return text;
 }
 
+// The last part of the path `file`.
+std::string FileNameOf(const std::string& file) {
+    const std::size_t separator = file.find_last_of("/\\");
+    return separator == std::string::npos ? file : file.substr(separator + 1);
+}
+
+// "4-6" for the pages from `first` to `last`, "4" for one.
+std::string PagesLeft(int first, int last) {
+    return first == last ? std::to_string(first)
+                         : std::to_string(first) + "-" + std::to_string(last);
+}
+
 const char* OutcomeName(PageOutcome outcome) {
     switch (outcome) {
         case PageOutcome::Saved:
@@ -132,8 +144,10 @@ void Reporter::Line(const std::string& text) {
     console_.writeError(Printable(text) + "\n");
 }
 
-void Reporter::Json(const std::string& object) {
-    console_.writeOutput(object + "\n");
+void Reporter::Json(std::string object) {
+    object.pop_back();  // the closing brace, after the time
+    console_.writeOutput(object + ",\"time\":\"" + UtcTimeText(std::chrono::system_clock::now()) +
+                         "\"}\n");
 }
 
 void Reporter::Error(const std::string& message) {
@@ -198,6 +212,40 @@ void Reporter::GalleryNotLoaded(const std::string& input, const std::string& rea
     Error(input + ": " + reason);
 }
 
+void Reporter::GallerySkipped(const std::string& input, const std::string& code,
+                              const std::string& reason) {
+    switch (mode_) {
+        case ReportMode::Json:
+            Json("{\"event\":\"gallery-skipped\",\"input\":" + JsonString(input) +
+                 ",\"code\":" + JsonString(code) + ",\"reason\":" + JsonString(reason) + "}");
+            break;
+        case ReportMode::Terminal:
+        case ReportMode::Lines:
+            EndProgressLine();
+            Line(input + ": skipped (" + reason + ")");
+            break;
+        case ReportMode::Quiet:
+            break;
+    }
+}
+
+void Reporter::WaitingForFolder(const GalleryInfo& gallery, const std::string& folder) {
+    switch (mode_) {
+        case ReportMode::Json:
+            Json("{\"event\":\"waiting\",\"code\":" + JsonString(gallery.code) +
+                 ",\"folder\":" + JsonString(folder) + "}");
+            break;
+        case ReportMode::Terminal:
+        case ReportMode::Lines:
+            EndProgressLine();
+            Line(Named(gallery) + ": waiting for another tavelloq-get that is saving into " +
+                 folder);
+            break;
+        case ReportMode::Quiet:
+            break;
+    }
+}
+
 void Reporter::Page(const GalleryInfo& gallery, const PageReport& page) {
     ++pagesDone_;
     retryNote_.clear();
@@ -230,7 +278,16 @@ void Reporter::Page(const GalleryInfo& gallery, const PageReport& page) {
             if (page.outcome == PageOutcome::Saved) {
                 object += ",\"bytes\":" + std::to_string(page.bytes);
             }
-            object += ",\"attempts\":" + std::to_string(page.attempts) + "}";
+            object += ",\"attempts\":" + std::to_string(page.attempts);
+            object += ",\"address\":" +
+                      JsonString(gallery.pageAddresses[static_cast<std::size_t>(page.number - 1)]);
+            if (!page.image.empty()) {
+                object += ",\"image\":" + JsonString(page.image);
+            }
+            if (!page.file.empty()) {
+                object += ",\"name\":" + JsonString(FileNameOf(page.file));
+            }
+            object += "}";
             Json(object);
             break;
         }
@@ -314,9 +371,18 @@ void Reporter::EndProgressLine() {
     }
 }
 
-void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& totals,
-                            bool interrupted) {
+void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& totals, RunStop stop) {
+    const bool interrupted = stop == RunStop::Interrupted;
+    const int pages = static_cast<int>(gallery.pageAddresses.size());
+    const int done = totals.saved + totals.skipped + static_cast<int>(totals.failed.size());
+    // The pages of the run's range after those done, which a stopped run never tried.
+    const int firstLeft = gallery.firstPage + done;
+    const int lastLeft = gallery.lastPage > 0 ? gallery.lastPage : pages;
     if (mode_ == ReportMode::Json) {
+        std::string notTried;
+        for (int page = firstLeft; page <= lastLeft; ++page) {
+            notTried += (notTried.empty() ? "" : ",") + std::to_string(page);
+        }
         std::string failed;
         for (const FailedPage& page : totals.failed) {
             if (!failed.empty()) {
@@ -329,14 +395,14 @@ void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& tot
              JsonString(gallery.title) + ",\"saved\":" + std::to_string(totals.saved) +
              ",\"skipped\":" + std::to_string(totals.skipped) + ",\"failed\":[" + failed +
              "],\"bytes\":" + std::to_string(totals.bytes) +
-             ",\"interrupted\":" + (interrupted ? "true" : "false") + "}");
+             ",\"interrupted\":" + (interrupted ? "true" : "false") + ",\"stopped\":" +
+             (stop != RunStop::None ? "true" : "false") + ",\"not-tried\":[" + notTried + "]}");
         return;
     }
     EndProgressLine();
-    if (mode_ == ReportMode::Quiet && totals.failed.empty()) {
+    if (mode_ == ReportMode::Quiet && totals.failed.empty() && stop == RunStop::None) {
         return;
     }
-    const int pages = static_cast<int>(gallery.pageAddresses.size());
     std::string text = Named(gallery) + ": ";
     if (totals.skipped == pages) {
         text += "all " + Quantity(pages, "page was", "pages were") + " already there";
@@ -344,10 +410,12 @@ void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& tot
         text += std::to_string(totals.saved) + " saved (" + ByteSize(totals.bytes) + "), " +
                 std::to_string(totals.skipped) + " already there, " +
                 std::to_string(totals.failed.size()) + " failed";
-        const int left =
-            pages - totals.saved - totals.skipped - static_cast<int>(totals.failed.size());
+        const int left = lastLeft - firstLeft + 1;
         if (interrupted && left > 0) {
             text += ", " + std::to_string(left) + " not done (interrupted)";
+        } else if (stop != RunStop::None && left > 0) {
+            text += ", " + std::to_string(left) + " not tried (pages " +
+                    PagesLeft(firstLeft, lastLeft) + ": the run stopped)";
         }
     }
     Line(text);
@@ -356,20 +424,34 @@ void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& tot
     }
 }
 
-void Reporter::RunEnded(const RunTotals& totals, bool interrupted, int exitCode, bool listed) {
+void Reporter::RunEnded(const RunTotals& totals, RunStop stop, int exitCode, bool listed) {
+    const bool interrupted = stop == RunStop::Interrupted;
+    std::string notTried;
+    for (const std::string& input : totals.notTried) {
+        notTried += (notTried.empty() ? "" : ", ") + input;
+    }
     if (mode_ == ReportMode::Json) {
+        std::string inputs;
+        for (const std::string& input : totals.notTried) {
+            inputs += (inputs.empty() ? "" : ",") + JsonString(input);
+        }
         Json("{\"event\":\"total\",\"galleries\":" + std::to_string(totals.galleries) +
              ",\"not-loaded\":" + std::to_string(totals.notLoaded) + ",\"saved\":" +
              std::to_string(totals.saved) + ",\"skipped\":" + std::to_string(totals.skipped) +
              ",\"failed\":" + std::to_string(totals.failed) + ",\"interrupted\":" +
-             (interrupted ? "true" : "false") + ",\"exit\":" + std::to_string(exitCode) + "}");
+             (interrupted ? "true" : "false") + ",\"exit\":" + std::to_string(exitCode) +
+             ",\"stopped\":" + (stop != RunStop::None ? "true" : "false") + ",\"not-tried\":[" +
+             inputs + "]}");
         return;
     }
     EndProgressLine();
     if (interrupted) {
         Line("interrupted: run the same command again to fetch the rest");
     }
-    if (mode_ == ReportMode::Quiet || listed || totals.galleries + totals.notLoaded < 2) {
+    // A run that stopped early always says where it got to, also when quiet.
+    const bool stoppedEarly = stop != RunStop::None;
+    if (listed || (!stoppedEarly &&
+                   (mode_ == ReportMode::Quiet || totals.galleries + totals.notLoaded < 2))) {
         return;
     }
     std::string text = "all: " + Quantity(totals.galleries, "gallery", "galleries") + ", " +
@@ -378,7 +460,14 @@ void Reporter::RunEnded(const RunTotals& totals, bool interrupted, int exitCode,
     if (totals.notLoaded > 0) {
         text += ", " + Quantity(totals.notLoaded, "gallery", "galleries") + " not loaded";
     }
+    if (!totals.notTried.empty()) {
+        text += ", " + Quantity(static_cast<int>(totals.notTried.size()), "gallery", "galleries") +
+                " not tried";
+    }
     Line(text);
+    if (!totals.notTried.empty()) {
+        Line("  not tried: " + notTried);
+    }
 }
 
 }  // namespace tavelloq::get

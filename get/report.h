@@ -22,6 +22,8 @@ struct GalleryInfo {
     int imageCount = 0;  // as the first page states it
     std::vector<std::string> pageAddresses = {};
     std::string folder = {};
+    int firstPage = 1;  // the pages this run saves (--range); lastPage 0: to the last
+    int lastPage = 0;
 };
 
 enum class PageOutcome { Saved, Skipped, Failed };
@@ -32,7 +34,8 @@ struct PageReport {
     std::string file = {};    // saved or found (empty for a failed page)
     std::uint64_t bytes = 0;  // saved
     std::string reason = {};  // failed
-    int attempts = 0;         // requests of the page made (0 for a skipped one)
+    int attempts = 0;         // requests of the page, or of its image when more (0: skipped)
+    std::string image = {};   // the image's address, once its page has come
 };
 
 struct FailedPage {
@@ -48,11 +51,20 @@ struct GalleryTotals {
 };
 
 struct RunTotals {
-    int galleries = 0;  // loaded
+    int galleries = 0;  // begun (or listed)
     int notLoaded = 0;
     int saved = 0;
     int skipped = 0;
     int failed = 0;
+    std::vector<std::string> notTried = {};  // the inputs a stopped run never began
+};
+
+// Why a run ended before its work was done.
+enum class RunStop {
+    None,
+    Interrupted,
+    OutputFolder,  // the output folder cannot be made or written
+    CannotWrite,   // a gallery's folder or file cannot be written
 };
 
 class Reporter {
@@ -65,17 +77,23 @@ class Reporter {
     void GalleryListed(const GalleryInfo& gallery);
     void GalleryStarted(const GalleryInfo& gallery);
     void GalleryNotLoaded(const std::string& input, const std::string& reason);
+    // A gallery left out without a request.
+    void GallerySkipped(const std::string& input, const std::string& code,
+                        const std::string& reason);
+    // Another run holds the gallery's folder; this one waits for it.
+    void WaitingForFolder(const GalleryInfo& gallery, const std::string& folder);
     void Page(const GalleryInfo& gallery, const PageReport& page);
     void Retrying(const GalleryInfo& gallery, int number, const std::string& reason,
                   double pauseSeconds);
-    void GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& totals, bool interrupted);
+    void GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& totals, RunStop stop);
     // `listed`: a --list run, whose listing is its whole report.
-    void RunEnded(const RunTotals& totals, bool interrupted, int exitCode, bool listed);
+    void RunEnded(const RunTotals& totals, RunStop stop, int exitCode, bool listed);
 
   private:
     void DrawProgress(const GalleryInfo& gallery);
     void EndProgressLine();
-    void Json(const std::string& object);
+    // Writes the JSON `object` as one line, with the time of the event added.
+    void Json(std::string object);
     void Line(const std::string& text);
 
     ReportMode mode_;

@@ -29,11 +29,19 @@ bool Write(Stream stream, std::string_view text);
 // false at the end of the input.
 bool ReadInputLine(std::string* line);
 
-// From now on an interrupt (Ctrl-C, SIGINT and SIGTERM; on Windows also
-// Ctrl-Break and the console window's close, log-off and shutdown) does not end
-// the process but sets Interrupted(). A second Ctrl-C ends it at once, as usual.
+// From now on an interrupt (Ctrl-C, SIGINT, SIGTERM and SIGHUP; on Windows
+// Ctrl-C, Ctrl-Break and the console window's close, log-off and shutdown) does
+// not end the process but sets Interrupted(). A second Ctrl-C ends it at once,
+// as usual.
 void WatchInterrupts();
 bool Interrupted();
+
+// The exit code that tells the first interrupt, as shells report a process a
+// signal ended: 128 + the signal's number (130 for SIGINT, 143 for SIGTERM, 129
+// for SIGHUP). On Windows Ctrl-C and Ctrl-Break give 130, the console window's
+// close 129 (its terminal went away) and log-off and shutdown 143 (the system
+// ends the program). 130 before any interrupt.
+int InterruptExitCode();
 
 // Says that the program has finished the work an interrupt asked to end (files
 // whole, summary written): on Windows a console that is closing lets the

@@ -4,8 +4,10 @@
 
 namespace tavelloq::platform {
 
-std::string SaveFolder(const std::string& programFolder, std::string_view siteFolderName) {
-    if (!programFolder.empty()) {
+std::string SaveFolder(const std::string& programFolder, std::string_view siteFolderName,
+                       const std::string& picturesFolder) {
+    const bool installed = !programFolder.empty() && InstalledByPackage(programFolder);
+    if (!programFolder.empty() && !installed) {
         const std::string site = JoinPath(programFolder, siteFolderName);
         const bool takesFiles =
             PathExists(site) ? FolderTakesFiles(site) : FolderTakesFiles(programFolder);
@@ -13,11 +15,12 @@ std::string SaveFolder(const std::string& programFolder, std::string_view siteFo
             return programFolder;
         }
     }
-    const std::string userFolder = UserDataFolder();
-    if (!userFolder.empty() && CreateFolders(userFolder)) {
-        return userFolder;
+    if (picturesFolder.empty()) {
+        return installed ? std::string() : programFolder;
     }
-    return programFolder;
+    const std::string ours = JoinPath(picturesFolder, PicturesSubfolderName);
+    // An installed program never falls back to its own folder: that is the install's.
+    return CreateFolders(ours) || installed ? ours : programFolder;
 }
 
 }  // namespace tavelloq::platform

@@ -49,7 +49,7 @@ declare -A may_use=(
     [tests/app]="types platform gui text web gallery app tools tests/support"
     [tests/get]="types platform gui text web gallery get tools tests/support tests/app"
     [bench]="types platform image text web tests/support"
-    [fuzz]="types platform image text web gallery app"
+    [fuzz]="types platform windows image text web gallery app"
 )
 
 # The headers of platform/gui/ that are free of the toolkit: the only ones app/

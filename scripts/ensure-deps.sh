@@ -21,7 +21,7 @@ xvfb_set=(xvfb xauth)
 test_set=(
   libssl-dev libgtest-dev libgmock-dev
   clang libclang-rt-14-dev clang-format
-  openssl xdotool libx11-dev
+  openssl xdotool libx11-dev x11-utils
   # The Windows build: cross compilers, GoogleTest's sources, Wine, the locales.
   mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 locales
   # Wine's own fonts (the window frame's symbols among them).

@@ -8,6 +8,7 @@
 #   scripts/run.sh --xvfb   # on a virtual display (xvfb-run), e.g. on a machine without one
 #
 # The program folder is $TAVELLOQ_HOME, by default ~/.local/share/tavelloq.
+# TAVELLOQ_JOBS caps the build's parallel jobs (by default one per processor).
 #
 # The demo site runs as long as a program started by this command runs: each run
 # uses the site that is already there or starts it, and the run whose program
@@ -35,7 +36,8 @@ else
   scripts/ensure-deps.sh
 fi
 cmake --preset program >/dev/null
-cmake --build --preset program -j "$(nproc)" --target tavelloq tavelloq-demo-site
+# All of it: the install step below installs every program of the build.
+cmake --build --preset program -j "${TAVELLOQ_JOBS:-$(nproc)}"
 
 build=build/program
 home=${TAVELLOQ_HOME:-$HOME/.local/share/tavelloq}

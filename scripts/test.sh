@@ -9,6 +9,8 @@
 # Also builds everything in the release preset (-O3, warnings as errors), where GCC
 # warns about things the other presets do not see, so that a plain Release build of
 # a user keeps working.
+# Then it runs the README's run command as a newcomer would (scripts/check-run-command.sh:
+# scripts/run.sh --xvfb shows the window, which closes with exit code 0).
 # Last it builds the fuzz targets (the fuzz preset: clang, libFuzzer) and runs each
 # for a few seconds from its seeds, side by side, so that they keep building and
 # keep their checks. Then it makes the release packages and checks them
@@ -25,6 +27,9 @@ jobs=$(nproc)
 echo "== release: configure and build"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
+
+echo "== the README's run command"
+TAVELLOQ_JOBS=$jobs scripts/check-run-command.sh
 
 for preset in default asan tsan windows; do
   echo "== $preset: configure and build"

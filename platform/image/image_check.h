@@ -22,4 +22,10 @@ inline constexpr std::uint64_t MaxCheckedPixels = 64ull * 1024 * 1024;
 // also before the window exists.
 bool LooksLikeImage(const Bytes& bytes);
 
+// Keeps the image library's own messages (such as Qt's "Corrupt JPEG data"
+// warnings about an image that still decodes whole) out of the process's
+// standard error, for a console program that reports each image's fate itself.
+// Called before the first check; the window program does not call it.
+void KeepImageLibraryQuiet();
+
 }  // namespace tavelloq::platform::image

@@ -15,9 +15,12 @@ namespace tavelloq::platform::console {
 namespace {
 
 std::atomic<int> interrupts{0};
+std::atomic<int> firstSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnInterrupt(int signalNumber) {
+    int none = 0;
+    firstSignal.compare_exchange_strong(none, signalNumber);
     if (interrupts.fetch_add(1) > 0 && signalNumber == SIGINT) {
         // A second Ctrl-C: the user wants out now.
         signal(SIGINT, SIG_DFL);
@@ -72,12 +75,18 @@ void WatchInterrupts() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
     // A reader that went away (`| head`) ends the output, not the program's files.
     signal(SIGPIPE, SIG_IGN);
 }
 
 bool Interrupted() {
     return interrupts.load() > 0;
+}
+
+int InterruptExitCode() {
+    const int signalNumber = firstSignal.load();
+    return 128 + (signalNumber == 0 ? SIGINT : signalNumber);
 }
 
 void InterruptHandled() {}

@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -35,15 +39,81 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The folder a line of user-dirs.dirs names for XDG_PICTURES_DIR, read as
+// xdg-user-dirs reads it: XDG_PICTURES_DIR="$HOME/..." (below the home folder) or
+// XDG_PICTURES_DIR="/..." (absolute), a backslash taking the next character as it
+// is. Nothing for a comment, another name or any other value.
+std::optional<std::string> PicturesDirOfLine(std::string_view line, const std::string& home) {
+    constexpr std::string_view Blanks = " \t";
+    const auto skipBlanks = [&] {
+        line.remove_prefix(std::min(line.find_first_not_of(Blanks), line.size()));
+    };
+    const auto take = [&](std::string_view part) {
+        if (line.substr(0, part.size()) != part) {
+            return false;
+        }
+        line.remove_prefix(part.size());
+        return true;
+    };
+    skipBlanks();
+    if (!take("XDG_PICTURES_DIR")) {
+        return std::nullopt;
+    }
+    skipBlanks();
+    if (!take("=")) {
+        return std::nullopt;
+    }
+    skipBlanks();
+    if (!take("\"")) {
+        return std::nullopt;
+    }
+    std::string folder;
+    if (take("$HOME")) {
+        if (!line.empty() && line[0] != '/' && line[0] != '"') {
+            return std::nullopt;  // another variable, such as $HOMEDIR
+        }
+        folder = home;
+    } else if (line.empty() || line[0] != '/') {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            ++i;
+        }
+        folder += line[i];
+    }
+    // "$HOME/" names the home folder itself.
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
 }  // namespace
 
-std::string UserDataFolder() {
-    // The XDG rules: a relative XDG_DATA_HOME is invalid and to be ignored.
-    if (const char* data = ::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-        return JoinPath(data, "tavelloq");
-    }
+bool InstalledByPackage(const std::string& programFolder) {
+    // The package's data folder beside the program's bin/ (GNUInstallDirs).
+    return PathExists(JoinPath(programFolder, "../share/tavelloq/installed-by-package"));
+}
+
+std::string PicturesFolder() {
     const std::string home = HomeFolder();
-    return home.empty() ? std::string() : JoinPath(home, ".local/share/tavelloq");
+    if (home.empty()) {
+        return {};
+    }
+    std::string configuration = JoinPath(home, ".config");
+    // The XDG rules: a relative XDG_CONFIG_HOME is invalid and to be ignored.
+    if (const char* config = ::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
+        configuration = config;
+    }
+    std::string pictures;
+    std::ifstream dirs(JoinPath(configuration, "user-dirs.dirs"));
+    for (std::string line; std::getline(dirs, line);) {
+        if (std::optional<std::string> named = PicturesDirOfLine(line, home)) {
+            pictures = std::move(*named);  // the last one counts, as for the shell
+        }
+    }
+    return pictures.empty() ? JoinPath(home, "Pictures") : pictures;
 }
 
 bool FolderTakesFiles(const std::string& path) {
@@ -77,7 +147,7 @@ bool CreateFolders(const std::string& path) {
     }
     for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string level = path.substr(0, end);
-        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) {
             return false;
         }
         if (end == std::string::npos) {

@@ -15,6 +15,7 @@ namespace tavelloq::platform::console {
 namespace {
 
 std::atomic<int> interrupts{0};
+std::atomic<int> firstExitCode{0};
 // Set once the program has done what an interrupt asks; a closing console
 // waits for it.
 HANDLE handledEvent = nullptr;
@@ -34,7 +35,22 @@ bool IsConsole(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
+// The POSIX signal each console event stands for, as 128 + its number.
+int ExitCodeOf(DWORD event) {
+    switch (event) {
+        case CTRL_CLOSE_EVENT:
+            return 128 + 1;  // SIGHUP: the terminal went away
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            return 128 + 15;  // SIGTERM: the system ends the program
+        default:
+            return 128 + 2;  // SIGINT: Ctrl-C and Ctrl-Break
+    }
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
+    int none = 0;
+    firstExitCode.compare_exchange_strong(none, ExitCodeOf(event));
     if (interrupts.fetch_add(1) > 0 && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) {
         return FALSE;  // a second Ctrl-C: the default handler ends the process now
     }
@@ -147,6 +163,11 @@ void WatchInterrupts() {
 
 bool Interrupted() {
     return interrupts.load() > 0;
+}
+
+int InterruptExitCode() {
+    const int code = firstExitCode.load();
+    return code == 0 ? 130 : code;
 }
 
 void InterruptHandled() {

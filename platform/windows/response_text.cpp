@@ -225,7 +225,7 @@ std::optional<RedirectTarget> ResolveRedirect(std::string_view base, std::string
         authority = to.authority.value_or("");
         path = WithoutDotSegments(to.path);
     } else if (to.path.empty()) {
-        path = from.path.empty() ? "/" : std::string(from.path);
+        path = WithoutDotSegments(from.path);
         if (!query) {
             query = from.query;
         }
@@ -255,6 +255,10 @@ std::optional<RedirectTarget> ResolveRedirect(std::string_view base, std::string
         }
         port = host.substr(close + 1);
         host = host.substr(1, close - 1);
+        if (host.empty() ||
+            host.find_first_not_of("0123456789abcdefABCDEF:.") != std::string_view::npos) {
+            return std::nullopt;  // an IPv6 address is all there is in brackets
+        }
         if (!port.empty() && !port.starts_with(":")) {
             return std::nullopt;
         }
@@ -262,6 +266,9 @@ std::optional<RedirectTarget> ResolveRedirect(std::string_view base, std::string
     } else if (const auto colon = host.rfind(':'); colon != std::string_view::npos) {
         port = host.substr(colon + 1);
         host = host.substr(0, colon);
+    }
+    if (!authority.starts_with("[") && host.find_first_of("[]:") != std::string_view::npos) {
+        return std::nullopt;  // brackets or a colon outside an IPv6 address
     }
     target.port = target.secure ? 443 : 80;
     if (!port.empty()) {

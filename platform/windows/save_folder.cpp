@@ -33,14 +33,19 @@ class ShellText {
 
 }  // namespace
 
-std::string UserDataFolder() {
+bool InstalledByPackage(const std::string& programFolder) {
+    // The installer puts it beside the programs, the one folder it installs into.
+    return PathExists(JoinPath(programFolder, "installed-by-package"));
+}
+
+std::string PicturesFolder() {
     ShellText folder;
-    if (FAILED(
-            SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, folder.out())) ||
+    // Made when missing, as the shell does for any program that asks for it.
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_CREATE, nullptr, folder.out())) ||
         folder.get() == nullptr || folder.get()[0] == L'\0') {
         return {};
     }
-    return JoinPath(Utf8Path(folder.get()), "Tavelloq");
+    return Utf8Path(folder.get());
 }
 
 bool FolderTakesFiles(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "get/gallery_folder.h"
 #include "tests/get/get_fixture.h"
 #include "tests/support/known_difference.h"
 #include "tools/demo-site/gallery_page.h"
@@ -63,7 +64,10 @@ TEST_F(GetTest, ARangeSavesOnlyItsPagesOfEachGallery) {
         EXPECT_EQ(result.exitCode, 0) << c.range << ": " << result.error;
         std::set<std::string> files;
         for (const auto& entry : fs::directory_iterator(GalleryFolder("ranged"))) {
-            files.insert(Utf8Of(entry.path().filename()));
+            const fs::path name = entry.path().filename();
+            if (name != get::GalleryRecordName && name != get::GalleryLockName) {
+                files.insert(Utf8Of(name));
+            }
         }
         EXPECT_EQ(files, c.files) << c.range;
         EXPECT_EQ(site_.ImageRequests().size() - imagesBefore, c.files.size()) << c.range;

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <regex>
+
 #include "get/get_options.h"
 #include "tests/get/get_fixture.h"
 
@@ -70,17 +72,30 @@ TEST_F(GetTest, AGalleryThatDoesNotLoadIsNamedAndTheOthersAreStillSaved) {
               (std::set<std::string>{"out/Murevo/first/1.jpg", "out/Murevo/third/1.jpg"}));
 }
 
-TEST_F(GetTest, AnOutputFolderThatCannotBeWrittenEndsTheRunBeforeAnyImage) {
+TEST_F(GetTest, AnOutputFolderThatCannotBeMadeEndsTheRunBeforeAnyImage) {
     site_.AddGallery("3186", "ok", 2);
+    const std::string file = Utf8Of(root_ / "a-file");
     std::ofstream(root_ / "a-file") << "not a folder";
-    for (const fs::path& output :
-         {root_ / "a-file", root_ / "a-file" / "below", root_ / "no" / "such"}) {
-        const GetResult result = RunExactly({"-o", Utf8Of(output), "--pace", "0", "3186"});
-        EXPECT_EQ(result.exitCode, 2) << Utf8Of(output);
-        EXPECT_THAT(result.error, HasSubstr("cannot create the output folder " + Utf8Of(output)));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {file, "cannot use the output folder " + file + ": it is a file, not a folder"},
+        {Utf8Of(root_ / "a-file" / "below" / "deeper"),
+         "cannot create the output folder " + Utf8Of(root_ / "a-file" / "below" / "deeper") + ": " +
+             file + " is a file, not a folder"},
+    };
+    for (const auto& [output, message] : cases) {
+        const GetResult result = RunExactly({"-o", output, "--pace", "0", "3186"});
+        EXPECT_EQ(result.exitCode, 2) << output;
+        EXPECT_THAT(result.error, HasSubstr(message));
+        EXPECT_THAT(result.error, HasSubstr("not tried: 3186"));
     }
     EXPECT_EQ(AllFiles(), std::set<std::string>{"a-file"});
     EXPECT_EQ(site_.ImageRequests().size(), 0u);
+
+    // Missing folders above it are made, as "mkdir -p" makes them.
+    const GetResult made = RunExactly({"-o", Utf8Of(root_ / "no" / "such"), "--pace", "0", "3186"});
+    EXPECT_EQ(made.exitCode, 0) << made.error;
+    EXPECT_EQ(ReadFile(root_ / "no" / "such" / "Murevo" / "ok" / "2.jpg"),
+              site_.ImageOf("3186", 2));
 }
 
 TEST_F(GetTest, ListPrintsTitleCountAndPagesOfEachGalleryFromStandardInput) {
@@ -98,14 +113,22 @@ TEST_F(GetTest, ListPrintsTitleCountAndPagesOfEachGalleryFromStandardInput) {
     EXPECT_EQ(site_.ImageRequests().size(), 0u);
     EXPECT_FALSE(fs::exists(Output())) << "--list writes nothing";
 
-    const GetResult json = Run({"--list", "--json", "42"});
-    EXPECT_EQ(json.output,
+    const GetResult json = Run({"--list", "--json", "42", "42"});
+    // Every event says when it happened, in UTC to the millisecond.
+    EXPECT_TRUE(std::regex_search(
+        json.output, std::regex("\"time\":\"20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:"
+                                "[0-6][0-9]\\.[0-9]{3}Z\"\\}\n")))
+        << json.output;
+    EXPECT_EQ(std::regex_replace(json.output, std::regex(",\"time\":\"[^\"]*\""), ""),
               "{\"event\":\"gallery\",\"input\":\"42\",\"code\":\"42\",\"title\":"
               "\"山间小径\",\"images\":2,\"addresses\":[\"" +
                   base + "42.html\",\"" + base +
                   "42_2.html\"]}\n"
+                  "{\"event\":\"gallery-skipped\",\"input\":\"42\",\"code\":\"42\","
+                  "\"reason\":\"given more than once\"}\n"
                   "{\"event\":\"total\",\"galleries\":1,\"not-loaded\":0,\"saved\":0,"
-                  "\"skipped\":0,\"failed\":0,\"interrupted\":false,\"exit\":0}\n");
+                  "\"skipped\":0,\"failed\":0,\"interrupted\":false,\"exit\":0,"
+                  "\"stopped\":false,\"not-tried\":[]}\n");
 }
 
 TEST_F(GetTest, AnotherSiteIsGivenByItsHostsWithoutARebuild) {

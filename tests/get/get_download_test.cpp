@@ -4,9 +4,13 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <regex>
 #include <sstream>
+#include <thread>
 
+#include "get/gallery_folder.h"
 #include "tests/get/get_fixture.h"
+#include "tools/demo-site/gallery_page.h"
 
 namespace tavelloq::test {
 namespace {
@@ -113,6 +117,13 @@ TEST_F(GetTest, JsonEventsNameEachPageAndTheFailedOnesWithTheirReason) {
     EXPECT_EQ(JsonField(events[2], "reason"), "\"not found (HTTP 404)\"");
     EXPECT_EQ(JsonField(events[2], "attempts"), "1") << "a missing image is not asked for again";
     EXPECT_EQ(JsonField(events[3], "bytes"), std::to_string(site_.ImageOf("7", 3).size()));
+    EXPECT_EQ(JsonField(events[3], "image"),
+              "\"" + site_.ImageBase() + site_.ImagePath("7", 3) + "\"");
+    EXPECT_EQ(JsonField(events[3], "address"),
+              "\"" + site_.PageBase() + site_.PagePath("7", 3) + "\"");
+    EXPECT_EQ(JsonField(events[3], "name"), "\"3.jpg\"");
+    EXPECT_EQ(JsonField(events[2], "image"),
+              "\"" + site_.ImageBase() + site_.ImagePath("7", 2) + "\"");
     EXPECT_EQ(JsonField(events[4], "failed"), "[{\"page\":2,\"reason\":\"not found (HTTP 404)\"}]");
     EXPECT_EQ(JsonField(events[5], "exit"), "1");
     EXPECT_FALSE(fs::exists(GalleryFolder("events") / "2.jpg"));
@@ -205,12 +216,13 @@ test_support::Handler FailingFirst(int failures, Response failure, Response succ
 
 struct RetryCase {
     const char* what;
-    int failures;
+    int failures;  // of the image
     Response failure;
     std::vector<std::string> options;
     int exitCode;
     int imageRequests;
     std::vector<std::chrono::milliseconds> leastPauses;  // between the image requests
+    int pageFailures = 0;                                // of the page before it, each a 503
 
     friend void PrintTo(const RetryCase& c, std::ostream* out) { *out << c.what; }
 };
@@ -219,12 +231,23 @@ class GetRetryTest : public GetTest, public ::testing::WithParamInterface<RetryC
 
 TEST_P(GetRetryTest, AsksAgainWithGrowingPausesOrAsTheSiteSays) {
     const RetryCase& c = GetParam();
-    site_.AddGallery("9", "retry", 1);
+    // Page 2: its page is requested on its own, before its image.
+    site_.AddGallery("9", "retry", 2);
     const auto arrivals = std::make_shared<Arrivals>();
     site_.images.Route(
-        site_.ImagePath("9", 1),
+        site_.ImagePath("9", 2),
         FailingFirst(c.failures, c.failure,
-                     Response(200, site_.ImageOf("9", 1), {"Content-Type: image/jpeg"}), arrivals));
+                     Response(200, site_.ImageOf("9", 2), {"Content-Type: image/jpeg"}), arrivals));
+    if (c.pageFailures > 0) {
+        const demo::GalleryPage page{.title = "retry",
+                                     .countText = "2",
+                                     .imageUrl = site_.ImageBase() + site_.ImagePath("9", 2),
+                                     .page = 2};
+        site_.pages.Route(
+            site_.PagePath("9", 2),
+            FailingFirst(c.pageFailures, Response(503, "down"),
+                         Response(200, demo::GalleryPageHtml(page)), std::make_shared<Arrivals>()));
+    }
     std::vector<std::string> arguments = c.options;
     arguments.push_back("9");
     const GetResult result = Run(arguments);
@@ -235,7 +258,7 @@ TEST_P(GetRetryTest, AsksAgainWithGrowingPausesOrAsTheSiteSays) {
     for (std::size_t i = 0; i + 1 < images.size() && i < c.leastPauses.size(); ++i) {
         EXPECT_GE(images[i + 1] - images[i], c.leastPauses[i]) << i;
     }
-    EXPECT_EQ(fs::exists(GalleryFolder("retry") / "1.jpg"), c.exitCode == 0);
+    EXPECT_EQ(fs::exists(GalleryFolder("retry") / "2.jpg"), c.exitCode == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,7 +273,24 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   {1950ms}},
         RetryCase{"503 past the retries", 5, Response(503, "down"), {"--retries", "1"}, 1, 2, {}},
-        RetryCase{"no retries", 1, Response(500, "busy"), {"--retries", "0"}, 1, 1, {}}),
+        RetryCase{"no retries", 1, Response(500, "busy"), {"--retries", "0"}, 1, 1, {}},
+        // The page's retries are its own: its image still has all of them.
+        RetryCase{"page and image each retried",
+                  2,
+                  Response(503, "down"),
+                  {"--retries", "2"},
+                  0,
+                  3,
+                  {},
+                  2},
+        RetryCase{"page retried, image past its own retries",
+                  2,
+                  Response(503, "down"),
+                  {"--retries", "1"},
+                  1,
+                  2,
+                  {},
+                  1}),
     [](const auto& testCase) {
         std::string name = testCase.param.what;
         for (char& c : name) {
@@ -292,17 +332,38 @@ TEST_F(GetTest, AFileThatIsNoImageIsFetchedAgain) {
     EXPECT_EQ(ReadFile(GalleryFolder("broken") / "1.jpg"), site_.ImageOf("13", 1));
 }
 
-TEST_F(GetTest, AFileThatCannotBeWrittenEndsTheRunWithTwo) {
-    site_.AddGallery("14", "blocked", 4);
+TEST_F(GetTest, AFileThatCannotBeWrittenStopsTheRunWithThreeAndSaysWhatWasNotTried) {
+    site_.AddGallery("14", "blocked", 40);
+    site_.AddGallery("15", "next", 1);
+    // Images that take a moment, so that the failed write is seen long before the last page.
+    for (int page = 3; page <= 40; ++page) {
+        site_.images.Route(site_.ImagePath("14", page), [this, page](Exchange& exchange) {
+            exchange.Sleep(20ms);
+            exchange.Send(Response(200, site_.ImageOf("14", page)));
+        });
+    }
     // A folder where page 2's file should go: its write fails however the run goes.
     fs::create_directories(GalleryFolder("blocked") / "2.jpg");
-    const GetResult result = Run({"14", "14"});
-    EXPECT_EQ(result.exitCode, 2);
+    const GetResult result = Run({"14", "15"});
+    EXPECT_EQ(result.exitCode, 3);
     EXPECT_THAT(result.error, HasSubstr("tavelloq-get: cannot write " +
                                         Utf8Of(GalleryFolder("blocked") / "2.jpg")));
     EXPECT_THAT(result.error, HasSubstr("failed pages: 2 (could not be written)"));
-    EXPECT_LE(site_.ImageRequests().size(), 4u) << "the run ends there, the second gallery too";
+    EXPECT_TRUE(std::regex_search(result.error,
+                                  std::regex("not tried \\(pages [0-9]+-40: the run stopped\\)")))
+        << result.error;
+    EXPECT_THAT(result.error, HasSubstr("all: 1 gallery, "));
+    EXPECT_THAT(result.error, HasSubstr("1 gallery not tried\n  not tried: 15\n"));
+    EXPECT_EQ(ImageRequestCounts().count(site_.ImagePath("15", 1)), 0u)
+        << "the run ends there, the second gallery too";
     EXPECT_EQ(ReadFile(GalleryFolder("blocked") / "1.jpg"), site_.ImageOf("14", 1));
+
+    const GetResult json = Run({"--json", "14", "15"});
+    EXPECT_EQ(json.exitCode, 3);
+    const std::vector<std::string> events = LinesOf(json.output);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_THAT(events[events.size() - 2], HasSubstr("\"stopped\":true,\"not-tried\":["));
+    EXPECT_THAT(events.back(), HasSubstr("\"exit\":3,\"stopped\":true,\"not-tried\":[\"15\"]"));
 }
 
 TEST_F(GetTest, ProgressOnATerminalIsOneLineRedrawnInPlace) {
@@ -336,6 +397,79 @@ TEST_F(GetTest, TwoGalleriesOfOneTitleKeepTheirFilesApart) {
     EXPECT_EQ(ReadFile(GalleryFolder("twins") / "2.jpg"), site_.ImageOf("61", 2));
     EXPECT_EQ(ReadFile(GalleryFolder("twins (62)") / "2.jpg"), site_.ImageOf("62", 2));
     EXPECT_EQ(site_.ImageRequests().size(), 4u);
+}
+
+TEST_F(GetTest, AFolderOfAnotherGalleryOfTheSameTitleIsNeverTakenAsThere) {
+    site_.AddGallery("100", "Slow One", 3);
+    site_.AddGallery("101", "Slow One", 3);
+    site_.AddGallery("102", "Slow One", 2);
+    // One gallery a run: each later one finds the folder of the one before.
+    for (const std::string code : {"100", "101", "100", "101"}) {
+        const GetResult result = Run({code});
+        EXPECT_EQ(result.exitCode, 0) << code << ": " << result.error;
+    }
+    for (int page = 1; page <= 3; ++page) {
+        EXPECT_EQ(ReadFile(GalleryFolder("Slow One") / (std::to_string(page) + ".jpg")),
+                  site_.ImageOf("100", page));
+        EXPECT_EQ(ReadFile(GalleryFolder("Slow One (101)") / (std::to_string(page) + ".jpg")),
+                  site_.ImageOf("101", page));
+    }
+    EXPECT_EQ(site_.ImageRequests().size(), 6u) << "the runs after the first two fetch nothing";
+
+    // A folder the window program filled (no record) is the gallery's own, but
+    // not when it holds more pages than the gallery has.
+    fs::remove(GalleryFolder("Slow One") / get::GalleryRecordName);
+    const GetResult shorter = Run({"102"});
+    EXPECT_EQ(shorter.exitCode, 0) << shorter.error;
+    EXPECT_EQ(ReadFile(GalleryFolder("Slow One (102)") / "2.jpg"), site_.ImageOf("102", 2));
+    const GetResult own = Run({"100"});
+    EXPECT_THAT(own.error, HasSubstr("all 3 pages were already there"));
+    EXPECT_EQ(site_.ImageRequests().size(), 8u);
+}
+
+TEST_F(GetTest, TwoRunsIntoOneFolderFetchEachImageOnce) {
+    site_.AddGallery("71", "shared", 6);
+    std::mutex mutex;
+    std::map<int, int> requests;  // per page
+    for (int page = 1; page <= 6; ++page) {
+        site_.images.Route(site_.ImagePath("71", page), [&, page](Exchange& exchange) {
+            {
+                std::lock_guard lock(mutex);
+                ++requests[page];
+            }
+            exchange.Sleep(50ms);
+            exchange.Send(Response(200, site_.ImageOf("71", page)));
+        });
+    }
+    GetResult other;
+    std::thread second([&] { other = Run({"--json", "71"}); });
+    const GetResult first = Run({"--json", "71"});
+    second.join();
+    EXPECT_EQ(first.exitCode, 0) << first.error;
+    EXPECT_EQ(other.exitCode, 0) << other.error;
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(requests, (std::map<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}));
+    // The one that came second waited and found every page there.
+    EXPECT_THAT(first.output + other.output, HasSubstr("\"event\":\"waiting\""));
+    EXPECT_THAT(first.output + other.output, HasSubstr("\"saved\":0,\"skipped\":6"));
+}
+
+TEST_F(GetTest, AnImageTheDecoderWarnsAboutIsSavedWithoutAWordOfTheDecoder) {
+    site_.AddGallery("72", "warned", 1);
+    // Bytes between two markers of the header: the decoder warns, the image decodes.
+    std::string image = site_.ImageOf("72", 1);
+    image.insert(20, "\x01\x02\x03");
+    site_.SetImage(site_.ImagePath("72", 1), Response(200, image));
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-q", "72"}, {"--json", "--overwrite", "72"}}) {
+        ::testing::internal::CaptureStderr();
+        const GetResult result = Run(options);
+        const std::string stray = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result.exitCode, 0) << result.error;
+        EXPECT_EQ(stray, "");
+        EXPECT_EQ(result.error, "");
+        EXPECT_EQ(ReadFile(GalleryFolder("warned") / "1.jpg"), image);
+    }
 }
 
 TEST_F(GetTest, ControlCharactersOfATitleNeverReachTheTerminal) {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "get/gallery_folder.h"
+
 namespace tavelloq::test {
 
 GetResult GetTest::RunExactly(const std::vector<std::string>& arguments, const std::string& input) {
@@ -71,6 +73,10 @@ GetResult GetTest::Run(std::vector<std::string> arguments, const std::string& in
 std::set<std::string> GetTest::AllFiles() const {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+        const fs::path leaf = entry.path().filename();
+        if (leaf == get::GalleryRecordName || leaf == get::GalleryLockName) {
+            continue;  // the gallery folder's own record and lock
+        }
         if (!entry.is_directory()) {
             const std::u8string name = fs::relative(entry.path(), root_).generic_u8string();
             files.insert(std::string(name.begin(), name.end()));

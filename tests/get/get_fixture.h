@@ -70,7 +70,8 @@ class GetTest : public ::testing::Test {
     fs::path GalleryFolder(const std::string& title) const {
         return Output() / "Murevo" / Utf8Path(title);
     }
-    // Every file below the test's root folder, relative to it (generic, UTF-8).
+    // Every file below the test's root folder, relative to it (generic, UTF-8),
+    // but the record and the lock of each gallery folder.
     std::set<std::string> AllFiles() const;
     // How often each image path was requested.
     std::map<std::string, int> ImageRequestCounts() const;

@@ -3,7 +3,8 @@
 # it: without a display, output redirected (so UTF-8 text, one line per page).
 # Saves a gallery, is interrupted halfway (SIGINT: exit code 130, only whole
 # images left), runs again and fetches only what was missing, runs a third time
-# and finds everything there; then --help, a usage error and an unknown gallery.
+# and finds everything there; then --help, a usage error and an unknown gallery;
+# last SIGTERM and SIGHUP, which exit with 143 and 129.
 #
 # Usage: real_get_test.sh PROGRAM DEMO-SITE
 # The Windows program (PROGRAM ending in .exe) runs under Wine: WINE_RUN names
@@ -88,7 +89,9 @@ if [[ -z $windows ]]; then
   first=$(ls "$folder" | wc -l)
   [[ $first -ge 10 && $first -lt 36 ]] || fail "$first files after the interrupt"
   [[ $(saved_in "$work/first.err") == "$first" ]] || fail "saved lines and files differ"
-  ls -A "$folder" | grep -qv '^[0-9]*\.jpg$' && fail "a file other than an image: $(ls -A "$folder")"
+  ls -A "$folder" | grep -v '^\.tavelloq-\(gallery\|lock\)$' | grep -qv '^[0-9]*\.jpg$' &&
+    fail "a file other than an image and the folder's record and lock: $(ls -A "$folder")"
+  grep -qx 'code: 7284' "$folder/.tavelloq-gallery" || fail "no record of the gallery in its folder"
 else
   first=0
 fi
@@ -114,4 +117,22 @@ rc=0
 run "${sites[@]}" -o "$out" 99999 >"$work/missing.out" 2>"$work/missing.err" || rc=$?
 [[ $rc == 2 ]] || fail "unknown gallery: exit code $rc, not 2"
 grep -q 'gallery 99999 not found' "$work/missing.err" || fail "unknown gallery: no clear message"
+if [[ -z $windows ]]; then
+  # The other signals that end a run give 128 + their number, after the summary.
+  for signal in TERM:143 HUP:129; do
+    name=${signal%:*}
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "${sites[@]}" \
+      -o "$work/$name" --pace 0.2 3186 >"$work/$name.out" 2>"$work/$name.err" &
+    pid=$!
+    for _ in $(seq 200); do
+      grep -q ': saved ' "$work/$name.err" 2>/dev/null && break
+      sleep 0.05
+    done
+    kill -"$name" "$pid"
+    rc=0
+    wait "$pid" || rc=$?
+    [[ $rc == "${signal#*:}" ]] || fail "SIG$name: exit code $rc, not ${signal#*:}"
+    grep -q 'not done (interrupted)' "$work/$name.err" || fail "SIG$name: no summary"
+  done
+fi
 echo "ok: $first pages before the interrupt, the rest after it"

@@ -1,6 +1,10 @@
 #include "platform/gui/application.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,7 +17,28 @@
 
 namespace tavelloq::platform::gui {
 
-void RunWindowApplication(int argc, char** argv, const std::function<Form&()>& createWindow) {
+namespace {
+
+// The identity's names are ASCII, as desktop entries and icon names are.
+QString AsciiName(std::string_view name) {
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The theme's icon of that name, else the one built into the program: every size in
+// its resource folder :/built-in-icons/NAME/.
+QIcon ProgramIcon(const QString& name) {
+    QIcon builtIn;
+    for (const QFileInfo& file :
+         QDir(QStringLiteral(":/built-in-icons/") + name).entryInfoList(QDir::Files)) {
+        builtIn.addPixmap(QPixmap(file.filePath()));
+    }
+    return QIcon::fromTheme(name, builtIn);
+}
+
+}  // namespace
+
+void RunWindowApplication(int argc, char** argv, const std::function<Form&()>& createWindow,
+                          const ProgramIdentity& identity) {
     // Without a display Qt would abort with a message that does not say what to do.
     if (const std::string missing = MissingDisplay(argc, argv); !missing.empty()) {
         std::fprintf(stderr, "%s\n", missing.c_str());
@@ -22,6 +47,12 @@ void RunWindowApplication(int argc, char** argv, const std::function<Form&()>& c
     ProvideRuntimeFolder();
     QApplication application(argc, argv);
     InstallWindowThread();
+    if (!identity.desktopEntry.empty()) {
+        QGuiApplication::setDesktopFileName(AsciiName(identity.desktopEntry));
+    }
+    if (!identity.iconName.empty()) {
+        QApplication::setWindowIcon(ProgramIcon(AsciiName(identity.iconName)));
+    }
 
     Form& form = createWindow();
     // A close ends the program at once, also while a message box is open or a load

@@ -34,8 +34,8 @@ bool ProcessWindowMessagesButInput() {
 
 }  // namespace
 
-void RunWindowApplication(int /*argc*/, char** /*argv*/,
-                          const std::function<Form&()>& createWindow) {
+void RunWindowApplication(int /*argc*/, char** /*argv*/, const std::function<Form&()>& createWindow,
+                          const ProgramIdentity& /*identity*/) {
     // The window thread is a single-threaded COM apartment, as a thread with windows should be.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     InstallWindowThread();
