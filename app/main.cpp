@@ -1,15 +1,17 @@
 // Start and stop of the program: one window, its event loop, and an immediate
-// end with exit code 0 when the window closes.
+// end with exit code 0 when the window closes (a crash never ends with 0).
 
 #include "app/gallery_title.h"
 #include "app/main_window.h"
 #include "app/site_settings.h"
+#include "platform/abnormal_end.h"
 #include "platform/files.h"
 #include "platform/gui/application.h"
 #include "platform/save_folder.h"
 
 int main(int argc, char* argv[]) {
     using namespace tavelloq;
+    platform::EndAbnormallyWithAFailureCode();
 
     platform::gui::RunWindowApplication(
         argc, argv,

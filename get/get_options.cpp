@@ -190,6 +190,16 @@ const OptionRule Rules[] = {
          options->userAgent = value.empty() ? std::nullopt : std::optional(value);
          return {};
      }},
+    {{"archive", '\0', true},
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
+         options->archiveFile = value;
+         return value.empty() ? Say(language, Message::ArchiveNeedsFile) : "";
+     }},
+    {{"write-info"},
+     [](const std::string&, GetOptions* options, Language) -> std::string {
+         options->writeInfo = true;
+         return {};
+     }},
     {{"jpg-names"},
      [](const std::string&, GetOptions* options, Language) -> std::string {
          options->jpgNames = true;

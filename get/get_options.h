@@ -36,6 +36,8 @@ struct GetOptions {
     std::uint64_t limitRate = 0;           // bytes per second; 0: no limit
     PageRange range;
     std::optional<std::string> userAgent;  // none: the header blocks' own User-Agent lines
+    std::string archiveFile;  // --archive: the record of galleries saved whole; empty: none
+    bool writeInfo = false;   // an info file beside each gallery's images
     bool noConfig = false;
     bool help = false;
     bool version = false;

@@ -4,6 +4,7 @@
 
 #include "get/get_run.h"
 #include "get/site_settings.h"
+#include "platform/abnormal_end.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     using namespace tavelloq;
     namespace console = platform::console;
 
+    platform::EndAbnormallyWithAFailureCode();
     console::WatchInterrupts();
     const get::GetConsole io{
         .writeOutput =

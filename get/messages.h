@@ -38,7 +38,8 @@ enum class Message {
     ProxyNotHttp,
     ProxyNotHostAndPort,
     ProxyPortOutOfRange,
-    ProxyOfVariableRefused,   // {1} the value, {2} the variable, {3} why
+    ProxyOfVariableRefused,  // {1} the value, {2} the variable, {3} why
+    ArchiveNeedsFile,
     CannotReadInputFile,      // {1} the file
     CannotReadDefaultsFile,   // {1} the file
     DefaultsLineNotAnOption,  // {1} the line

@@ -31,6 +31,11 @@ std::string_view EnglishText(Message message) {
                    "alone)\n"
                    "      --jpg-names       name every file N.jpg, as the window program does,\n"
                    "                        instead of by its image type (N.png, N.gif, ...)\n"
+                   "      --archive FILE    skip, without a request, each gallery that FILE "
+                   "names,\n"
+                   "                        and add to it each gallery saved whole\n"
+                   "      --write-info      write info.json beside each gallery's images: the\n"
+                   "                        gallery, each page's addresses and file\n"
                    "  -q, --quiet           report only errors and failed pages\n"
                    "      --json            report on standard output, one JSON object per event\n"
                    "      --list            print each gallery's title, image count and page\n"
@@ -122,6 +127,8 @@ std::string_view EnglishText(Message message) {
             return "has no port from 1 to 65535";
         case Message::ProxyOfVariableRefused:
             return "the proxy \"{1}\" of {2} {3}";
+        case Message::ArchiveNeedsFile:
+            return "--archive needs a file";
         case Message::CannotReadInputFile:
             return "cannot read the input file {1}";
         case Message::CannotReadDefaultsFile:

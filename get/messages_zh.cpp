@@ -24,6 +24,10 @@ std::string_view ChineseText(Message message) {
                    "页）\n"
                    "      --jpg-names       像窗口程序那样把每个文件命名为 N.jpg，\n"
                    "                        而不按图片类型命名（N.png、N.gif……）\n"
+                   "      --archive FILE    跳过 FILE 中列出的每个图集（不发请求），并把每个\n"
+                   "                        完整保存的图集加入其中\n"
+                   "      --write-info      在每个图集的图片旁写入 info.json：图集、每页的\n"
+                   "                        地址和文件\n"
                    "  -q, --quiet           只报告错误和失败的页面\n"
                    "      --json            在标准输出上报告，每个事件一个 JSON 对象\n"
                    "      --list            列出每个图集的标题、图片数和页面地址；不下载\n"
@@ -103,6 +107,8 @@ std::string_view ChineseText(Message message) {
             return "没有 1 到 65535 之间的端口";
         case Message::ProxyOfVariableRefused:
             return "{2} 中的代理 \"{1}\" {3}";
+        case Message::ArchiveNeedsFile:
+            return "--archive 需要一个文件";
         case Message::CannotReadInputFile:
             return "无法读取输入文件 {1}";
         case Message::CannotReadDefaultsFile:

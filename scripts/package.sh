@@ -38,8 +38,9 @@ echo "$out/$deb"
 
 echo "== Windows zip"
 win_build=build/package-windows
-# The optimisation of the windows preset, whose suite runs under Wine; stripped below.
-cmake -S . -B "$win_build" "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Optimised for size (-Os): the smaller build, and it holds as the -O2 one does;
+# stripped below.
+cmake -S . -B "$win_build" "${common[@]}" -DCMAKE_BUILD_TYPE=MinSizeRel \
       --toolchain cmake/mingw-w64-x86_64.cmake >/dev/null
 cmake --build "$win_build" -j "$jobs"
 name=tavelloq-${version}-windows-x64

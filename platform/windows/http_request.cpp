@@ -89,11 +89,16 @@ constexpr std::size_t LargeBodyBytes = 1u << 20;
 // the ceiling.
 constexpr std::size_t BodyGrowthMargin = 16u << 20;
 
-// One entry per InitialiseRequestThread not yet undone, innermost last: whether
-// its CoInitialize succeeded and so needs its CoUninitialize. A thread already
-// in the multithreaded apartment refuses CoInitialize, and uninitialising it
-// anyway would end another owner's initialisation.
-thread_local std::vector<bool> comInitialisations;
+// The InitialiseRequestThread calls not yet undone, and for each (bit depth - 1,
+// innermost highest) whether its CoInitialize succeeded and so needs its
+// CoUninitialize. A thread already in the multithreaded apartment refuses
+// CoInitialize, and uninitialising it anyway would end another owner's
+// initialisation. Plain values on purpose: mingw-w64's emulated thread-local
+// storage is freed at a thread's end before the destructors of thread_local
+// objects run, so a destructor there would free freed memory.
+constexpr unsigned MaxComNesting = 64;
+thread_local unsigned requestThreadDepth = 0;
+thread_local std::uint64_t comInitialised = 0;
 
 bool StartsWithHttpScheme(std::string_view url) {
     return http::StartsWithIgnoringCase(url, "http://") ||
@@ -123,16 +128,22 @@ ComRef<IDispatch> NewRequestObject() {
 }  // namespace
 
 void InitialiseRequestThread() {
-    comInitialisations.push_back(SUCCEEDED(CoInitialize(nullptr)));
+    // Deeper levels add nothing: the outer ones already hold the thread's apartment.
+    if (requestThreadDepth < MaxComNesting && SUCCEEDED(CoInitialize(nullptr))) {
+        comInitialised |= std::uint64_t{1} << requestThreadDepth;
+    }
+    ++requestThreadDepth;
 }
 
 void UninitialiseRequestThread() {
-    if (comInitialisations.empty()) {
+    if (requestThreadDepth == 0) {
         return;
     }
-    const bool initialised = comInitialisations.back();
-    comInitialisations.pop_back();
-    if (initialised) {
+    --requestThreadDepth;
+    const std::uint64_t level =
+        requestThreadDepth < MaxComNesting ? std::uint64_t{1} << requestThreadDepth : 0;
+    if ((comInitialised & level) != 0) {
+        comInitialised &= ~level;
         CoUninitialize();
     }
 }

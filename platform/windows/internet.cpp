@@ -706,6 +706,15 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
         DWORD size = sizeof status;
         HttpQueryInfoA(request->internet(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
                        &status, &size, nullptr);
+        if (status >= 100 && status < 200) {
+            // WinINet under Wine takes an interim answer other than 100 for
+            // the response, and the answers after it for a body it reads on
+            // (also at the close) for as long as the server sends them.
+            CutConnectionsTo(request->node->cacheUrl);
+            return Fail(request, FailureReason::BadResponse,
+                        "an interim answer came as the response",
+                        ERROR_HTTP_INVALID_SERVER_RESPONSE);
+        }
         if (!follow || !http::IsFollowedRedirect(static_cast<int>(status))) {
             break;
         }

@@ -128,7 +128,7 @@ TEST_F(GetTest, ListPrintsTitleCountAndPagesOfEachGalleryFromStandardInput) {
                   "\"reason\":\"given more than once\"}\n"
                   "{\"event\":\"total\",\"galleries\":1,\"not-loaded\":0,\"saved\":0,"
                   "\"skipped\":0,\"failed\":0,\"interrupted\":false,\"exit\":0,"
-                  "\"stopped\":false,\"not-tried\":[]}\n");
+                  "\"stopped\":false,\"not-tried\":[],\"in-archive\":0}\n");
 }
 
 TEST_F(GetTest, AnotherSiteIsGivenByItsHostsWithoutARebuild) {
