@@ -688,7 +688,7 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
         {.pageBase = platform::Utf8ToGbk(pageBase), .imageBase = platform::Utf8ToGbk(imageBase)},
         std::move(requests), console, reporter, "tavelloq-get " + defaults.version);
     if (std::string fault; !run.ReadArchiveFile(&fault)) {
-        return UsageError(console, fault);
+        return UsageError(console, fault, language);
     }
     // An interrupt ends a request under way within a moment, not when it is done.
     const platform::ScopedRequestWaitHook stopOnInterrupt(
