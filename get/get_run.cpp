@@ -380,9 +380,12 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
             bytes += image.body.size();
             failure = ImageFailure(image);
             retryAfter = image.retryAfterSeconds;
-            if (!failure && !platform::image::LooksLikeImage(image.body)) {
+            if (!failure) {
                 // An error page, or text that begins like an image, never replaces a file.
-                failure = NotAnImage();
+                const platform::image::ImageCheck check = platform::image::CheckImage(image.body);
+                if (check.verdict != platform::image::ImageVerdict::Image) {
+                    failure = RefusedImage(check);
+                }
             }
             if (!failure) {
                 const std::string_view extension =
@@ -432,8 +435,10 @@ std::string GetRun::TakeGalleryFolder(const Gallery& gallery, const GalleryInfo&
         auto held =
             std::make_unique<platform::FileLock>(platform::JoinPath(folder, GalleryLockName));
         if (!made || !held->Opened()) {
-            reporter_.Error("cannot create the folder " + folder +
-                            ": check that the output folder is writable");
+            reporter_.Error(made ? "cannot write into the folder " + folder +
+                                       ": check that it is writable and has room"
+                                 : "cannot create the folder " + folder +
+                                       ": check that the output folder is writable");
             stop_ = RunStop::CannotWrite;
             return {};
         }
