@@ -115,6 +115,24 @@ std::optional<PixelSize> BmpSize(std::string_view bytes) {
                                                       : static_cast<std::uint32_t>(height)};
 }
 
+// The first image of an icon (the frame decoders take first): a PNG inside it
+// claims its own size; a bitmap's width and height are a byte each, 0 for 256.
+std::optional<PixelSize> IconSize(std::string_view bytes) {
+    constexpr std::size_t FirstEntry = 6, EntryBytes = 16;
+    if (bytes.size() < FirstEntry + EntryBytes) {
+        return std::nullopt;
+    }
+    const std::size_t offset = Little(bytes, FirstEntry + 12, 4);
+    if (offset < bytes.size() && bytes.substr(offset).starts_with("\x89PNG\r\n\x1A\n")) {
+        return ClaimedSize(bytes.substr(offset));
+    }
+    const auto side = [&](std::size_t at) {
+        const std::uint32_t value = Little(bytes, at, 1);
+        return value == 0 ? 256u : value;
+    };
+    return PixelSize{side(FirstEntry), side(FirstEntry + 1)};
+}
+
 }  // namespace
 
 std::optional<PixelSize> ClaimedSize(std::string_view bytes) {
@@ -136,6 +154,9 @@ std::optional<PixelSize> ClaimedSize(std::string_view bytes) {
     }
     if (bytes.size() >= 8 && (bytes.starts_with("II*\0"sv) || bytes.starts_with("MM\0*"sv))) {
         return TiffSize(bytes);
+    }
+    if (bytes.starts_with("\0\0\1\0"sv) || bytes.starts_with("\0\0\2\0"sv)) {  // icon, cursor
+        return IconSize(bytes);
     }
     if (bytes.size() >= 20 && bytes.starts_with("DDS ")) {
         return PixelSize{Little(bytes, 16, 4), Little(bytes, 12, 4)};
