@@ -115,6 +115,34 @@ std::optional<PixelSize> BmpSize(std::string_view bytes) {
                                                       : static_cast<std::uint32_t>(height)};
 }
 
+// The logical screen, or the first image when it claims more: a decoder may make
+// room for either. Extensions (a length byte, then that many bytes, up to an empty
+// one) come before the image's descriptor.
+std::optional<PixelSize> GifSize(std::string_view bytes) {
+    constexpr std::size_t HeaderBytes = 13, DescriptorBytes = 10;
+    if (bytes.size() < HeaderBytes) {
+        return std::nullopt;
+    }
+    const PixelSize screen{Little(bytes, 6, 2), Little(bytes, 8, 2)};
+    const auto flags = static_cast<unsigned char>(bytes[10]);
+    std::size_t at =
+        HeaderBytes + ((flags & 0x80) != 0 ? std::size_t{3} << ((flags & 0x07) + 1) : 0);
+    while (at + 2 < bytes.size() && bytes[at] == 0x21) {
+        at += 2;
+        while (at < bytes.size() && bytes[at] != 0) {
+            at += 1 + static_cast<unsigned char>(bytes[at]);
+        }
+        ++at;
+    }
+    if (at + DescriptorBytes <= bytes.size() && bytes[at] == 0x2C) {
+        const PixelSize image{Little(bytes, at + 5, 2), Little(bytes, at + 7, 2)};
+        if (image.Pixels() > screen.Pixels()) {
+            return image;
+        }
+    }
+    return screen;
+}
+
 // The first image of an icon (the frame decoders take first): a PNG inside it
 // claims its own size; a bitmap's width and height are a byte each, 0 for 256.
 std::optional<PixelSize> IconSize(std::string_view bytes) {
@@ -143,8 +171,8 @@ std::optional<PixelSize> ClaimedSize(std::string_view bytes) {
         bytes.substr(12, 4) == "IHDR") {
         return PixelSize{Big(bytes, 16, 4), Big(bytes, 20, 4)};
     }
-    if ((bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) && bytes.size() >= 10) {
-        return PixelSize{Little(bytes, 6, 2), Little(bytes, 8, 2)};
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) {
+        return GifSize(bytes);
     }
     if (bytes.starts_with("BM")) {
         return BmpSize(bytes);

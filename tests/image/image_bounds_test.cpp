@@ -88,6 +88,12 @@ TEST(ImageBounds, TheHeadersSizeIsReadForEveryCommonFormat) {
     const Bytes icon =
         "\0\0\1\0\1\0\0\0\0\0\1\0\x20\0\0\0\0\0\x16\0\0\0"s + test::MakeBlackPng(30000, 30000);
     EXPECT_EQ(CheckImage(icon).verdict, ImageVerdict::TooLarge);
+    // A GIF whose first image claims 65535 x 65535 on a screen of 20 x 10.
+    Bytes wideImage = test::MakeGif(20, 10);
+    const std::size_t descriptor = 13 + 3 * 128;
+    ASSERT_EQ(wideImage[descriptor], ',');
+    wideImage.replace(descriptor + 5, 4, "\xFF\xFF\xFF\xFF");
+    EXPECT_EQ(CheckImage(wideImage).verdict, ImageVerdict::TooLarge);
     const std::optional<PixelSize> gif = ClaimedSize(test::MakeGif(20, 10));
     ASSERT_TRUE(gif);
     EXPECT_EQ(gif->Pixels(), 200u);
