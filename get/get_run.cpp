@@ -607,9 +607,8 @@ ReportMode ModeOf(const GetOptions& options, const GetConsole& console) {
     return console.errorIsTerminal ? ReportMode::Terminal : ReportMode::Lines;
 }
 
-int UsageError(const GetConsole& console, const std::string& message) {
-    console.writeError("tavelloq-get: " + message +
-                       "\nTry \"tavelloq-get --help\" for more information.\n");
+int UsageError(const GetConsole& console, const std::string& message, Language language) {
+    console.writeError("tavelloq-get: " + message + "\n" + Say(language, Message::TryHelp) + "\n");
     return ExitNotLoaded;
 }
 
@@ -619,8 +618,9 @@ int UsageError(const GetConsole& console, const std::string& message) {
 // fault in `*error`.
 GetOptions ReadOptions(const std::vector<std::string>& arguments, const GetDefaults& defaults,
                        std::string* error) {
+    const Language language = defaults.language;
     GetOptions options;
-    *error = ReadArgumentsInto(arguments, &options);
+    *error = ReadArgumentsInto(arguments, &options, language);
     if (!error->empty() || options.noConfig || defaults.defaultsFile.empty() ||
         !platform::PathExists(defaults.defaultsFile)) {
         return options;
@@ -629,47 +629,48 @@ GetOptions ReadOptions(const std::vector<std::string>& arguments, const GetDefau
     constexpr std::uint64_t MostDefaultsBytes = 1 << 20;
     Bytes text;
     if (!platform::ReadWholeFile(defaults.defaultsFile, MostDefaultsBytes, &text)) {
-        *error = "cannot read the defaults file " + defaults.defaultsFile + " (--no-config: none)";
+        *error = Say(language, Message::CannotReadDefaultsFile, {defaults.defaultsFile});
         return options;
     }
     options = {};
-    *error = ReadDefaultsInto(text, defaults.defaultsFile, &options);
+    *error = ReadDefaultsInto(text, defaults.defaultsFile, &options, language);
     if (error->empty()) {
-        *error = ReadArgumentsInto(arguments, &options);
+        *error = ReadArgumentsInto(arguments, &options, language);
     }
     return options;
 }
 
 int RunGet(const std::vector<std::string>& arguments, const GetDefaults& defaults,
            const GetConsole& console) {
+    const Language language = defaults.language;
     std::string error;
     GetOptions options = ReadOptions(arguments, defaults, &error);
     if (error.empty() && !options.help && !options.version && options.galleries.empty() &&
         options.inputFiles.empty()) {
-        error = "no gallery given";
+        error = Say(language, Message::NoGalleryGiven);
     }
     if (!error.empty()) {
-        return UsageError(console, error);
+        return UsageError(console, error, language);
     }
     const std::string pageBase = options.pageBase.value_or(defaults.pageBase);
     const std::string imageBase = options.imageBase.value_or(defaults.imageBase);
     if (options.help) {
-        console.writeOutput(UsageText(pageBase, imageBase));
+        console.writeOutput(UsageText(pageBase, imageBase, language));
         return ExitAllSaved;
     }
     if (options.version) {
         console.writeOutput("tavelloq-get " + defaults.version + "\n");
         return ExitAllSaved;
     }
-    if (std::string fault = AddGalleriesOfFiles(options.inputFiles, &options.galleries);
+    if (std::string fault = AddGalleriesOfFiles(options.inputFiles, &options.galleries, language);
         !fault.empty()) {
-        return UsageError(console, fault);
+        return UsageError(console, fault, language);
     }
     std::string proxyFault;
     const std::optional<ProxyRules> proxies =
-        ProxyRulesOf(options.proxy, console.environment, &proxyFault);
+        ProxyRulesOf(options.proxy, console.environment, &proxyFault, language);
     if (!proxies) {
-        return UsageError(console, proxyFault);
+        return UsageError(console, proxyFault, language);
     }
     GalleryRequestOptions requests{.proxies = *proxies};
     if (options.timeoutSeconds) {
@@ -681,7 +682,7 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
     }
     options.galleries = ExpandGalleries(options.galleries, console);
     if (options.galleries.empty()) {
-        return UsageError(console, "no gallery given (standard input held none)");
+        return UsageError(console, Say(language, Message::NoGalleryInInput), language);
     }
 
     // What the image library says of an image, the run's own report tells.
@@ -692,7 +693,7 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
         {.pageBase = platform::Utf8ToGbk(pageBase), .imageBase = platform::Utf8ToGbk(imageBase)},
         std::move(requests), console, reporter, "tavelloq-get " + defaults.version);
     if (std::string fault; !run.ReadArchiveFile(&fault)) {
-        return UsageError(console, fault);
+        return UsageError(console, fault, language);
     }
     // An interrupt ends a request under way within a moment, not when it is done.
     const platform::ScopedRequestWaitHook stopOnInterrupt(
