@@ -71,8 +71,8 @@ title=城市夜景摄影集\ Night\ City   # gallery 7284, 36 pages
 folder=$out/Murevo/$title
 # The messages are in English, or in Chinese where the user's language is (the Wine prefix's
 # is, as on the program's users' systems).
-saved_in() { grep -cE ': saved |：已保存 ' "$1" || true; }
-skipped_in() { grep -cE ': already there |：已存在（' "$1" || true; }
+saved_in() { grep -cE ': saved |页：已保存 ' "$1" || true; }
+skipped_in() { grep -cE ': already there |页：已存在（' "$1" || true; }
 
 if [[ -z $windows ]]; then
   # Started straight from here (not through run()), so that the signal reaches it.
@@ -125,7 +125,7 @@ if [[ -z $windows ]]; then
       -o "$work/$name" --pace 0.2 3186 >"$work/$name.out" 2>"$work/$name.err" &
     pid=$!
     for _ in $(seq 200); do
-      grep -qE ': saved |：已保存 ' "$work/$name.err" 2>/dev/null && break
+      grep -qE ': saved |页：已保存 ' "$work/$name.err" 2>/dev/null && break
       sleep 0.05
     done
     kill -"$name" "$pid"
