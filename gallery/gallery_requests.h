@@ -20,7 +20,7 @@ struct SiteHosts {
 };
 
 struct PageAnswer {
-    Text page = {};  // the body as program text (from UTF-8, up to the first NUL byte)
+    Text page = {};  // the body as program text (from UTF-8, a NUL byte as "?")
     int status = 0;  // the HTTP status; 0 when no response came
     platform::FailureReason failure = platform::FailureReason::None;
     std::optional<int> retryAfterSeconds = {};  // the response's Retry-After, in seconds

@@ -16,9 +16,9 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 // Why `line` is not an option line; empty when it is one, read onto `*options`.
-std::string ReadLine(std::string_view line, GetOptions* options) {
+std::string ReadLine(std::string_view line, GetOptions* options, Language language) {
     if (!line.starts_with("--") || line == "--") {
-        return "not a long option (such as --retries 5): \"" + std::string(line) + "\"";
+        return Say(language, Message::DefaultsLineNotAnOption, {line});
     }
     // The value is the whole rest of the line, so that it may hold blanks
     // (a user agent) without any quoting.
@@ -28,9 +28,9 @@ std::string ReadLine(std::string_view line, GetOptions* options) {
         arguments.emplace_back(Trimmed(line.substr(blank)));
     }
     const std::size_t galleries = options->galleries.size();
-    std::string fault = ReadArgumentsInto(arguments, options);
+    std::string fault = ReadArgumentsInto(arguments, options, language);
     if (fault.empty() && options->galleries.size() != galleries) {
-        fault = arguments[0] + " takes no value";
+        fault = Say(language, Message::OptionTakesNoValue, {arguments[0]});
     }
     return fault;
 }
@@ -38,7 +38,7 @@ std::string ReadLine(std::string_view line, GetOptions* options) {
 }  // namespace
 
 std::string ReadDefaultsInto(std::string_view text, const std::string& fileName,
-                             GetOptions* options) {
+                             GetOptions* options, Language language) {
     int number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -48,7 +48,7 @@ std::string ReadDefaultsInto(std::string_view text, const std::string& fileName,
         if (line.empty() || line.front() == '#') {
             continue;
         }
-        if (std::string fault = ReadLine(line, options); !fault.empty()) {
+        if (std::string fault = ReadLine(line, options, language); !fault.empty()) {
             return fileName + ":" + std::to_string(number) + ": " + fault;
         }
     }

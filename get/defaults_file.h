@@ -13,6 +13,6 @@ namespace tavelloq::get {
 // Reads the text of the defaults file `fileName` onto `*options`; returns the
 // fault of its first bad line as "FILE:LINE: why", empty when every line is good.
 std::string ReadDefaultsInto(std::string_view text, const std::string& fileName,
-                             GetOptions* options);
+                             GetOptions* options, Language language = Language::English);
 
 }  // namespace tavelloq::get

@@ -1,5 +1,7 @@
 #include "get/failure_reason.h"
 
+#include <string>
+
 namespace tavelloq::get {
 namespace {
 
@@ -74,7 +76,14 @@ std::optional<Failure> ImageFailure(const ImageAnswer& answer) {
     return std::nullopt;
 }
 
-Failure NotAnImage() {
+Failure RefusedImage(const platform::image::ImageCheck& check) {
+    if (check.verdict == platform::image::ImageVerdict::TooLarge) {
+        // The site's image itself: asking again brings the same.
+        return {"image too large (" + std::to_string(check.width) + " x " +
+                    std::to_string(check.height) + " pixels, more than " +
+                    std::to_string(platform::image::MaxImagePixels) + ")",
+                false};
+    }
     // An error page served as 200 may be gone on the next request.
     return {"not an image", true};
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gallery/gallery_requests.h"
+#include "platform/image/image_check.h"
 
 namespace tavelloq::get {
 
@@ -22,7 +23,8 @@ std::optional<Failure> PageFailure(const PageAnswer& answer);
 // is the image check's to say).
 std::optional<Failure> ImageFailure(const ImageAnswer& answer);
 
-// The image came but the image check refused it.
-Failure NotAnImage();
+// The image came but the image check refused it: no image, or one of more
+// pixels than the check takes (its size in the reason).
+Failure RefusedImage(const platform::image::ImageCheck& check);
 
 }  // namespace tavelloq::get

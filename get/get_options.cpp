@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "get/messages.h"
 #include "platform/option_scan.h"
 
 namespace tavelloq::get {
@@ -96,7 +97,7 @@ bool ParseRange(std::string_view text, PageRange* range) {
 }
 
 // What one option does to the options read so far; returns the fault, empty when none.
-using Apply = std::string (*)(const std::string& value, GetOptions* options);
+using Apply = std::string (*)(const std::string& value, GetOptions* options, Language language);
 
 struct OptionRule {
     platform::OptionSpec spec;
@@ -107,128 +108,136 @@ struct OptionRule {
 // about a shortened name should name them.
 const OptionRule Rules[] = {
     {{"output", 'o', true},
-     [](const std::string& value, GetOptions* options) -> std::string {
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
          options->outputFolder = value;
-         return value.empty() ? "--output needs a folder" : "";
+         return value.empty() ? Say(language, Message::OutputNeedsFolder) : "";
      }},
     {{"input-file", 'i', true},
-     [](const std::string& value, GetOptions* options) -> std::string {
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
          options->inputFiles.push_back(value);
-         return value.empty() ? "--input-file needs a file (or - for standard input)" : "";
+         return value.empty() ? Say(language, Message::InputFileNeedsFile) : "";
      }},
     {{"overwrite"},
-     [](const std::string&, GetOptions* options) -> std::string {
+     [](const std::string&, GetOptions* options, Language) -> std::string {
          options->overwrite = true;
          return {};
      }},
     {{"retries", '\0', true},
-     [](const std::string& value, GetOptions* options) -> std::string {
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
          return ParseCount(value, &options->retries)
                     ? ""
-                    : "--retries takes a whole number from 0 to 100, not \"" + value + "\"";
+                    : Say(language, Message::RetriesRefused, {value});
      }},
     {{"pace", '\0', true},
-     [](const std::string& value, GetOptions* options) -> std::string {
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
          return ParseSeconds(value, 3600, &options->paceSeconds)
                     ? ""
-                    : "--pace takes seconds from 0 to 3600 (such as 1 or 0.5), not \"" + value +
-                          "\"";
+                    : Say(language, Message::PaceRefused, {value});
      }},
     {{"page-base", '\0', true},
-     [](const std::string& value, GetOptions* options) -> std::string {
-         std::string why;
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
+         Message why{};
          options->pageBase = CheckedSiteBase(value, &why);
-         return options->pageBase ? "" : "--page-base \"" + value + "\" " + why;
+         return options->pageBase ? ""
+                                  : Say(language, Message::SiteBaseRefused,
+                                        {"--page-base", value, Say(language, why)});
      }},
     {{"image-base", '\0', true},
-     [](const std::string& value, GetOptions* options) -> std::string {
-         std::string why;
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
+         Message why{};
          options->imageBase = CheckedSiteBase(value, &why);
-         return options->imageBase ? "" : "--image-base \"" + value + "\" " + why;
+         return options->imageBase ? ""
+                                   : Say(language, Message::SiteBaseRefused,
+                                         {"--image-base", value, Say(language, why)});
      }},
     {{"proxy", '\0', true},
-     [](const std::string& value, GetOptions* options) -> std::string {
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
          if (value.empty()) {
              options->proxy = "";
              return {};
          }
-         std::string why;
+         Message why{};
          options->proxy = CheckedProxy(value, &why);
-         return options->proxy ? "" : "--proxy \"" + value + "\" " + why;
+         return options->proxy ? ""
+                               : Say(language, Message::ProxyRefused, {value, Say(language, why)});
      }},
     {{"timeout", '\0', true},
-     [](const std::string& value, GetOptions* options) -> std::string {
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
          double seconds = 0;
          if (!ParseSeconds(value, 86400, &seconds) || seconds <= 0) {
-             return "--timeout takes seconds above 0 up to 86400 (such as 30 or 2.5), not \"" +
-                    value + "\"";
+             return Say(language, Message::TimeoutRefused, {value});
          }
          options->timeoutSeconds = seconds;
          return {};
      }},
     {{"limit-rate", '\0', true},
-     [](const std::string& value, GetOptions* options) -> std::string {
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
          return ParseRate(value, &options->limitRate)
                     ? ""
-                    : "--limit-rate takes bytes per second (such as 200k or 1.5M; 0 for no "
-                      "limit), not \"" +
-                          value + "\"";
+                    : Say(language, Message::LimitRateRefused, {value});
      }},
     {{"range", '\0', true},
-     [](const std::string& value, GetOptions* options) -> std::string {
-         return ParseRange(value, &options->range)
-                    ? ""
-                    : "--range takes pages such as 3-10, 3-, -10 or 5 (the first not after the "
-                      "last), not \"" +
-                          value + "\"";
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
+         return ParseRange(value, &options->range) ? ""
+                                                   : Say(language, Message::RangeRefused, {value});
      }},
     {{"user-agent", '\0', true},
-     [](const std::string& value, GetOptions* options) -> std::string {
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
          // The value becomes a header line: a line break in it would add lines of its own.
          if (value.find_first_of("\r\n") != std::string::npos) {
-             return "--user-agent must be one line";
+             return Say(language, Message::UserAgentNotOneLine);
          }
          options->userAgent = value.empty() ? std::nullopt : std::optional(value);
          return {};
      }},
+    {{"archive", '\0', true},
+     [](const std::string& value, GetOptions* options, Language language) -> std::string {
+         options->archiveFile = value;
+         return value.empty() ? Say(language, Message::ArchiveNeedsFile) : "";
+     }},
+    {{"write-info"},
+     [](const std::string&, GetOptions* options, Language) -> std::string {
+         options->writeInfo = true;
+         return {};
+     }},
     {{"jpg-names"},
-     [](const std::string&, GetOptions* options) -> std::string {
+     [](const std::string&, GetOptions* options, Language) -> std::string {
          options->jpgNames = true;
          return {};
      }},
     {{"quiet", 'q'},
-     [](const std::string&, GetOptions* options) -> std::string {
+     [](const std::string&, GetOptions* options, Language) -> std::string {
          options->quiet = true;
          return {};
      }},
     {{"json"},
-     [](const std::string&, GetOptions* options) -> std::string {
+     [](const std::string&, GetOptions* options, Language) -> std::string {
          options->json = true;
          return {};
      }},
     {{"list"},
-     [](const std::string&, GetOptions* options) -> std::string {
+     [](const std::string&, GetOptions* options, Language) -> std::string {
          options->list = true;
          return {};
      }},
     {{"no-config"},
-     [](const std::string&, GetOptions* options) -> std::string {
+     [](const std::string&, GetOptions* options, Language) -> std::string {
          options->noConfig = true;
          return {};
      }},
     {{"help", 'h'},
-     [](const std::string&, GetOptions* options) -> std::string {
+     [](const std::string&, GetOptions* options, Language) -> std::string {
          options->help = true;
          return {};
      }},
     {{"version", 'V'},
-     [](const std::string&, GetOptions* options) -> std::string {
+     [](const std::string&, GetOptions* options, Language) -> std::string {
          options->version = true;
          return {};
      }},
 };
 
-std::string FaultText(const platform::OptionFault& fault) {
+std::string FaultText(const platform::OptionFault& fault, Language language) {
     using Kind = platform::OptionFault::Kind;
     switch (fault.kind) {
         case Kind::Ambiguous: {
@@ -236,21 +245,21 @@ std::string FaultText(const platform::OptionFault& fault) {
             for (const std::string_view name : fault.candidates) {
                 names += (names.empty() ? "--" : ", --") + std::string(name);
             }
-            return "option \"" + fault.option + "\" is ambiguous (" + names + ")";
+            return Say(language, Message::AmbiguousOption, {fault.option, names});
         }
         case Kind::TakesNoValue:
-            return fault.option + " takes no value";
+            return Say(language, Message::OptionTakesNoValue, {fault.option});
         case Kind::NeedsValue:
-            return fault.option + " needs a value";
+            return Say(language, Message::OptionNeedsValue, {fault.option});
         case Kind::Unknown:
             break;
     }
-    return "unknown option \"" + fault.option + "\"";
+    return Say(language, Message::UnknownOption, {fault.option});
 }
 
 }  // namespace
 
-std::optional<std::string> CheckedSiteBase(std::string_view url, std::string* error) {
+std::optional<std::string> CheckedSiteBase(std::string_view url, Message* why) {
     const std::string lower = LowerAscii(url);
     std::size_t schemeLength = 0;
     if (lower.starts_with("http://")) {
@@ -258,7 +267,7 @@ std::optional<std::string> CheckedSiteBase(std::string_view url, std::string* er
     } else if (lower.starts_with("https://")) {
         schemeLength = 8;
     } else {
-        *error = "is not an http:// or https:// address";
+        *why = Message::NotAnHttpAddress;
         return std::nullopt;
     }
     std::string_view base = url;
@@ -267,23 +276,23 @@ std::optional<std::string> CheckedSiteBase(std::string_view url, std::string* er
     }
     const std::string_view host = base.substr(schemeLength);
     if (host.empty()) {
-        *error = "names no host";
+        *why = Message::NamesNoHost;
         return std::nullopt;
     }
     for (const char byte : host) {
         if (!IsHostByte(byte)) {
-            *error = "must be a scheme and a host (with an optional port), without a path";
+            *why = Message::NotSchemeAndHost;
             return std::nullopt;
         }
     }
     return std::string(lower.substr(0, schemeLength)) + std::string(host);
 }
 
-std::optional<std::string> CheckedProxy(std::string_view url, std::string* error) {
+std::optional<std::string> CheckedProxy(std::string_view url, Message* why) {
     std::string_view hostPort = url;
     if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) {
         if (LowerAscii(url.substr(0, scheme)) != "http") {
-            *error = "is not an http:// proxy (the only kind the requests can use)";
+            *why = Message::ProxyNotHttp;
             return std::nullopt;
         }
         hostPort = url.substr(scheme + 3);
@@ -292,12 +301,12 @@ std::optional<std::string> CheckedProxy(std::string_view url, std::string* error
         hostPort.remove_suffix(1);
     }
     if (hostPort.empty() || hostPort.front() == ':') {
-        *error = "names no host";
+        *why = Message::NamesNoHost;
         return std::nullopt;
     }
     for (const char byte : hostPort) {
         if (!IsHostByte(byte)) {
-            *error = "must be a host with an optional port (no user, password or path)";
+            *why = Message::ProxyNotHostAndPort;
             return std::nullopt;
         }
     }
@@ -311,13 +320,14 @@ std::optional<std::string> CheckedProxy(std::string_view url, std::string* error
     }
     int port = 0;
     if (!ParseWhole(hostPort.substr(colon + 1), &port) || port < 1 || port > 65535) {
-        *error = "has no port from 1 to 65535";
+        *why = Message::ProxyPortOutOfRange;
         return std::nullopt;
     }
     return std::string(hostPort);
 }
 
-std::string ReadArgumentsInto(const std::vector<std::string>& arguments, GetOptions* options) {
+std::string ReadArgumentsInto(const std::vector<std::string>& arguments, GetOptions* options,
+                              Language language) {
     std::vector<platform::OptionSpec> specs;
     for (const OptionRule& rule : Rules) {
         specs.push_back(rule.spec);
@@ -326,91 +336,32 @@ std::string ReadArgumentsInto(const std::vector<std::string>& arguments, GetOpti
     // The options before a fault are still taken, so that its message is the
     // first one the user meets, whatever follows.
     for (const platform::ScannedOption& option : scan.options) {
-        if (std::string fault = Rules[option.spec].apply(option.value.value_or(""), options);
+        if (std::string fault =
+                Rules[option.spec].apply(option.value.value_or(""), options, language);
             !fault.empty()) {
             return fault;
         }
     }
     if (scan.fault) {
-        return FaultText(*scan.fault);
+        return FaultText(*scan.fault, language);
     }
     options->galleries.insert(options->galleries.end(), scan.operands.begin(), scan.operands.end());
     return {};
 }
 
-ParsedArguments ParseGetArguments(const std::vector<std::string>& arguments) {
+ParsedArguments ParseGetArguments(const std::vector<std::string>& arguments, Language language) {
     ParsedArguments parsed;
     GetOptions& options = parsed.options;
-    parsed.error = ReadArgumentsInto(arguments, &options);
+    parsed.error = ReadArgumentsInto(arguments, &options, language);
     if (parsed.error.empty() && !options.help && !options.version && options.galleries.empty() &&
         options.inputFiles.empty()) {
-        parsed.error = "no gallery given";
+        parsed.error = Say(language, Message::NoGalleryGiven);
     }
     return parsed;
 }
 
-std::string UsageText(std::string_view pageBase, std::string_view imageBase) {
-    std::string text =
-        "Usage: tavelloq-get [OPTIONS] GALLERY...\n"
-        "Saves every image of each GALLERY (a gallery code such as 3186, or a page address\n"
-        "such as PAGE_BASE/item/3186.html; \"-\" reads them from standard input, one per line)\n"
-        "as DIR/Murevo/<gallery title>/<page>.<type>, one page a second. Pages whose file is\n"
-        "already there are skipped, so a second run goes on where the first stopped.\n"
-        "\n"
-        "Options:\n"
-        "  -o, --output DIR      save below DIR (default: the current folder)\n"
-        "  -i, --input-file FILE read galleries from FILE too, one a line (blank lines\n"
-        "                        and lines starting with # left out; - standard input);\n"
-        "                        may be given more than once\n"
-        "      --overwrite       fetch every page again and replace the files\n"
-        "      --retries N       ask again N times for a failed page or image (default 2),\n"
-        "                        pausing longer each time, or as long as the site asks\n"
-        "      --pace SECONDS    the pause after each page (default 1; 0 for none)\n"
-        "      --range PAGES     save only these pages of each gallery: 3-10 (pages 3 to\n"
-        "                        10), 3- (3 to the last), -10 (1 to 10), 5 (page 5 alone)\n"
-        "      --jpg-names       name every file N.jpg, as the window program does,\n"
-        "                        instead of by its image type (N.png, N.gif, ...)\n"
-        "  -q, --quiet           report only errors and failed pages\n"
-        "      --json            report on standard output, one JSON object per event\n"
-        "      --list            print each gallery's title, image count and page\n"
-        "                        addresses; download nothing\n"
-        "      --page-base URL   the site's page host (default: ";
-    text += pageBase;
-    text +=
-        ")\n"
-        "      --image-base URL  the site's image host (default: ";
-    text += imageBase;
-    text +=
-        ")\n"
-        "      --proxy URL       send every request through the http:// proxy URL\n"
-        "                        (\"\": none); without it the environment's http_proxy,\n"
-        "                        https_proxy, ALL_PROXY and no_proxy apply, as for curl\n"
-        "      --timeout SECONDS give up a request after SECONDS (default: 60 for a\n"
-        "                        page, 300 for an image)\n"
-        "      --limit-rate RATE at most RATE bytes a second on average (k: 1024,\n"
-        "                        M: 1024*1024; such as 200k)\n"
-        "      --user-agent TEXT send TEXT as the User-Agent of every request\n"
-        "      --no-config       ignore the defaults file\n"
-        "  -h, --help            show this text\n"
-        "  -V, --version         show the version\n"
-        "\n"
-        "Defaults file: get.conf in $XDG_CONFIG_HOME/tavelloq (else ~/.config/tavelloq;\n"
-        "%APPDATA%\\Tavelloq on Windows) holds long options one a line, as on the command\n"
-        "line (--retries 5; the value is the rest of the line); # starts a comment line.\n"
-        "The command line overrides it.\n"
-        "\n"
-        "Exit status: 0 every page saved or already there; 1 some pages failed;\n"
-        "2 a usage error, a gallery that could not be loaded or an output folder that\n"
-        "cannot be made; 3 stopped early: a file could not be written (the summary names\n"
-        "what was not tried); 130 interrupted by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP\n"
-        "(run again to go on).\n"
-        "\n"
-        "Examples:\n"
-        "  tavelloq-get -o ~/Pictures 3186 7284   save two galleries below ~/Pictures\n"
-        "  tavelloq-get -i wanted.txt --retries 5 --json > events.jsonl\n"
-        "                                         every gallery of a list, as JSON events\n"
-        "  tavelloq-get --range 1-3 --pace 0 42   the first three pages at once\n";
-    return text;
+std::string UsageText(std::string_view pageBase, std::string_view imageBase, Language language) {
+    return Say(language, Message::Usage, {pageBase, imageBase});
 }
 
 }  // namespace tavelloq::get

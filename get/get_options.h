@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "get/messages.h"
+
 namespace tavelloq::get {
 
 // The pages of each gallery to save, counted from 1; no `last`: to the end.
@@ -34,6 +36,8 @@ struct GetOptions {
     std::uint64_t limitRate = 0;           // bytes per second; 0: no limit
     PageRange range;
     std::optional<std::string> userAgent;  // none: the header blocks' own User-Agent lines
+    std::string archiveFile;  // --archive: the record of galleries saved whole; empty: none
+    bool writeInfo = false;   // an info file beside each gallery's images
     bool noConfig = false;
     bool help = false;
     bool version = false;
@@ -48,23 +52,26 @@ struct ParsedArguments {
 // with "=VALUE" or the value as the next argument (and shortened to any prefix
 // that names one alone), short ones bundled or with the value joined or next,
 // "--" ends the options, a lone "-" is standard input.
-ParsedArguments ParseGetArguments(const std::vector<std::string>& arguments);
+ParsedArguments ParseGetArguments(const std::vector<std::string>& arguments,
+                                  Language language = Language::English);
 
 // The same onto `*options`, which hold what was read before (the defaults file):
 // a value given replaces the one there, a repeatable option adds to it. Returns
 // the fault, empty when the arguments are usable; a gallery need not be named.
-std::string ReadArgumentsInto(const std::vector<std::string>& arguments, GetOptions* options);
+std::string ReadArgumentsInto(const std::vector<std::string>& arguments, GetOptions* options,
+                              Language language = Language::English);
 
 // The page or image host `url` as the program uses it ("http://host[:port]",
-// trailing slashes dropped), or an explanation in `*error` of why it is refused.
-std::optional<std::string> CheckedSiteBase(std::string_view url, std::string* error);
+// trailing slashes dropped), or nothing with why it is refused in `*why`.
+std::optional<std::string> CheckedSiteBase(std::string_view url, Message* why);
 
 // A proxy given as "http://host[:port][/]" or "host[:port]" as the request
 // routines take it ("host:port", port 1080 when none is given, as curl does),
-// or an explanation in `*error` of why it is refused.
-std::optional<std::string> CheckedProxy(std::string_view url, std::string* error);
+// or nothing with why it is refused in `*why`.
+std::optional<std::string> CheckedProxy(std::string_view url, Message* why);
 
 // The text of --help.
-std::string UsageText(std::string_view pageBase, std::string_view imageBase);
+std::string UsageText(std::string_view pageBase, std::string_view imageBase,
+                      Language language = Language::English);
 
 }  // namespace tavelloq::get

@@ -10,9 +10,11 @@
 #include "gallery/gallery_files.h"
 #include "gallery/gallery_load.h"
 #include "gallery/gallery_page.h"
+#include "get/archive.h"
 #include "get/defaults_file.h"
 #include "get/failure_reason.h"
 #include "get/gallery_folder.h"
+#include "get/gallery_info.h"
 #include "get/get_options.h"
 #include "get/image_writer.h"
 #include "get/input_files.h"
@@ -52,13 +54,18 @@ std::string WhyNotAnInput(const std::string& pageBase) {
 class GetRun {
   public:
     GetRun(const GetOptions& options, SiteHosts hosts, GalleryRequestOptions requests,
-           const GetConsole& console, Reporter& reporter)
+           const GetConsole& console, Reporter& reporter, std::string program)
         : options_(options),
           hosts_(std::move(hosts)),
           requests_(std::move(requests)),
           console_(console),
           reporter_(reporter),
-          pace_(options.paceSeconds) {}
+          pace_(options.paceSeconds),
+          program_(std::move(program)) {}
+
+    // Reads the archive of --archive, if any; false (and the reason in `*error`)
+    // when it cannot be read.
+    bool ReadArchiveFile(std::string* error);
 
     // False when the run must end here (an interrupt, a folder not writable).
     bool RunGallery(const std::string& input);
@@ -74,8 +81,16 @@ class GetRun {
     // The gallery's folder, locked for this run (waiting while another run holds
     // it): its title's, or "title (code)" when that one holds another gallery.
     // Empty when the run must end (interrupted, or the folder cannot be written).
+    // `*waited` tells whether another run held it first.
     std::string TakeGalleryFolder(const Gallery& gallery, const GalleryInfo& info,
-                                  std::unique_ptr<platform::FileLock>* lock);
+                                  std::unique_ptr<platform::FileLock>* lock, bool* waited);
+    // Reports a page, and keeps its report for the gallery's info file.
+    void PageDone(const GalleryInfo& info, const PageReport& page);
+    // What the gallery leaves after its pages (--write-info, --archive); false
+    // when it could not be written.
+    bool RecordGallery(const GalleryInfo& info, const GalleryTotals& totals, bool done);
+    // Whether the archive names the gallery.
+    bool Archived(const Text& code) const;
     RowEnd Row(const GalleryInfo& info, const Gallery& gallery, int number, GalleryTotals* totals);
     // Waits until the site may be asked again; false when interrupted meanwhile.
     bool WaitForTurn();
@@ -102,8 +117,54 @@ class GetRun {
     RunStop stop_ = RunStop::None;
     bool outputReady_ = false;
     std::unique_ptr<ImageWriter> writer_;
-    std::set<Text> codes_;  // the galleries of this run, each taken once
+    std::set<Text> codes_;                   // the galleries of this run, each taken once
+    const std::string program_;              // name and version, for the info files
+    std::set<std::string> archive_;          // the entries of --archive
+    std::map<int, PageReport> pageReports_;  // the gallery's pages so far, with --write-info
 };
+
+bool GetRun::ReadArchiveFile(std::string* error) {
+    if (options_.archiveFile.empty() || ReadArchive(options_.archiveFile, &archive_)) {
+        return true;
+    }
+    *error = "cannot read the archive " + options_.archiveFile;
+    return false;
+}
+
+bool GetRun::Archived(const Text& code) const {
+    return !options_.archiveFile.empty() &&
+           archive_.contains(
+               ArchiveEntry(platform::GbkToUtf8(hosts_.pageBase), platform::GbkToUtf8(code)));
+}
+
+void GetRun::PageDone(const GalleryInfo& info, const PageReport& page) {
+    if (options_.writeInfo) {
+        pageReports_[page.number] = page;
+    }
+    reporter_.Page(info, page);
+}
+
+bool GetRun::RecordGallery(const GalleryInfo& info, const GalleryTotals& totals, bool done) {
+    if (options_.writeInfo && !WriteGalleryInfo(info, pageReports_, program_)) {
+        reporter_.Error("cannot write " + platform::JoinPath(info.folder, GalleryInfoName) +
+                        ": check that the folder is writable and has room");
+        return false;
+    }
+    // Saved whole: every page of the gallery, none failed.
+    const int pages = static_cast<int>(info.pageAddresses.size());
+    if (options_.archiveFile.empty() || !done || !totals.failed.empty() ||
+        totals.saved + totals.skipped != pages) {
+        return true;
+    }
+    const std::string entry = ArchiveEntry(platform::GbkToUtf8(hosts_.pageBase), info.code);
+    if (!AddToArchive(options_.archiveFile, entry)) {
+        reporter_.Error("cannot add to the archive " + options_.archiveFile +
+                        ": check that it is writable and its disk has room");
+        return false;
+    }
+    archive_.insert(entry);
+    return true;
+}
 
 bool GetRun::ReportWrites(const GalleryInfo& info, GalleryTotals* totals, bool wait) {
     bool allWritten = true;
@@ -115,21 +176,21 @@ bool GetRun::ReportWrites(const GalleryInfo& info, GalleryTotals* totals, bool w
             }
             allWritten = false;
             totals->failed.push_back({written.number, "could not be written"});
-            reporter_.Page(info, {.number = written.number,
-                                  .outcome = PageOutcome::Failed,
-                                  .reason = "could not be written",
-                                  .attempts = written.attempts,
-                                  .image = written.image});
+            PageDone(info, {.number = written.number,
+                            .outcome = PageOutcome::Failed,
+                            .reason = "could not be written",
+                            .attempts = written.attempts,
+                            .image = written.image});
             continue;
         }
         ++totals->saved;
         totals->bytes += written.bytes;
-        reporter_.Page(info, {.number = written.number,
-                              .outcome = PageOutcome::Saved,
-                              .file = std::move(written.path),
-                              .bytes = written.bytes,
-                              .attempts = written.attempts,
-                              .image = std::move(written.image)});
+        PageDone(info, {.number = written.number,
+                        .outcome = PageOutcome::Saved,
+                        .file = std::move(written.path),
+                        .bytes = written.bytes,
+                        .attempts = written.attempts,
+                        .image = std::move(written.image)});
     }
     return allWritten;
 }
@@ -268,7 +329,7 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
             report.outcome = PageOutcome::Skipped;
             report.file = *existing;
             ++totals->skipped;
-            reporter_.Page(info, report);
+            PageDone(info, report);
             return RowEnd::Done;
         }
     }
@@ -319,9 +380,12 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
             bytes += image.body.size();
             failure = ImageFailure(image);
             retryAfter = image.retryAfterSeconds;
-            if (!failure && !platform::image::LooksLikeImage(image.body)) {
+            if (!failure) {
                 // An error page, or text that begins like an image, never replaces a file.
-                failure = NotAnImage();
+                const platform::image::ImageCheck check = platform::image::CheckImage(image.body);
+                if (check.verdict != platform::image::ImageVerdict::Image) {
+                    failure = RefusedImage(check);
+                }
             }
             if (!failure) {
                 const std::string_view extension =
@@ -347,7 +411,7 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
             report.outcome = PageOutcome::Failed;
             report.reason = failure->reason;
             totals->failed.push_back({number, failure->reason});
-            reporter_.Page(info, report);
+            PageDone(info, report);
             return RowEnd::Done;
         }
         reporter_.Retrying(info, number, failure->reason, PauseBeforeRetry(*attempts, retryAfter));
@@ -355,7 +419,7 @@ GetRun::RowEnd GetRun::Row(const GalleryInfo& info, const Gallery& gallery, int 
 }
 
 std::string GetRun::TakeGalleryFolder(const Gallery& gallery, const GalleryInfo& info,
-                                      std::unique_ptr<platform::FileLock>* lock) {
+                                      std::unique_ptr<platform::FileLock>* lock, bool* waited) {
     // A gallery without a title gets a folder named by its code, so that two
     // such galleries never share one.
     const Text name = gallery.title.empty() ? gallery.code : gallery.title;
@@ -371,12 +435,15 @@ std::string GetRun::TakeGalleryFolder(const Gallery& gallery, const GalleryInfo&
         auto held =
             std::make_unique<platform::FileLock>(platform::JoinPath(folder, GalleryLockName));
         if (!made || !held->Opened()) {
-            reporter_.Error("cannot create the folder " + folder +
-                            ": check that the output folder is writable");
+            reporter_.Error(made ? "cannot write into the folder " + folder +
+                                       ": check that it is writable and has room"
+                                 : "cannot create the folder " + folder +
+                                       ": check that the output folder is writable");
             stop_ = RunStop::CannotWrite;
             return {};
         }
         if (!held->TryLock()) {
+            *waited = true;
             reporter_.WaitingForFolder(info, folder);
             while (!held->TryLock()) {
                 if (Interrupted()) {
@@ -416,6 +483,11 @@ bool GetRun::RunGallery(const std::string& input) {
         reporter_.GallerySkipped(input, platform::GbkToUtf8(code), "given more than once");
         return true;
     }
+    if (!options_.list && Archived(code)) {
+        reporter_.GallerySkipped(input, platform::GbkToUtf8(code), "in the archive");
+        ++totals_.skippedGalleries;
+        return true;
+    }
     const std::optional<GalleryLoad> load = Load(input, code);
     if (!load) {
         if (Interrupted()) {
@@ -449,11 +521,20 @@ bool GetRun::RunGallery(const std::string& input) {
     info.firstPage = options_.range.first;
     info.lastPage = std::min(options_.range.last.value_or(pageCount), pageCount);
     std::unique_ptr<platform::FileLock> lock;  // held until the gallery is done
-    info.folder = TakeGalleryFolder(gallery, info, &lock);
+    bool waited = false;
+    info.folder = TakeGalleryFolder(gallery, info, &lock, &waited);
     if (info.folder.empty()) {
         totals_.notTried.push_back(input);
         return false;
     }
+    // The run that held the folder may have saved the gallery whole meanwhile.
+    std::string archiveFault;
+    if (waited && ReadArchiveFile(&archiveFault) && Archived(code)) {
+        reporter_.GallerySkipped(input, info.code, "in the archive");
+        ++totals_.skippedGalleries;
+        return true;
+    }
+    pageReports_.clear();
     ++totals_.galleries;
     reporter_.GalleryStarted(info);
     GalleryTotals totals;
@@ -478,6 +559,9 @@ bool GetRun::RunGallery(const std::string& input) {
     totals_.saved += totals.saved;
     totals_.skipped += totals.skipped;
     totals_.failed += static_cast<int>(totals.failed.size());
+    if (end != RowEnd::WriteFailed && !RecordGallery(info, totals, end == RowEnd::Done)) {
+        end = RowEnd::WriteFailed;
+    }
     if (end == RowEnd::WriteFailed) {
         stop_ = RunStop::CannotWrite;
     }
@@ -523,9 +607,8 @@ ReportMode ModeOf(const GetOptions& options, const GetConsole& console) {
     return console.errorIsTerminal ? ReportMode::Terminal : ReportMode::Lines;
 }
 
-int UsageError(const GetConsole& console, const std::string& message) {
-    console.writeError("tavelloq-get: " + message +
-                       "\nTry \"tavelloq-get --help\" for more information.\n");
+int UsageError(const GetConsole& console, const std::string& message, Language language) {
+    console.writeError("tavelloq-get: " + message + "\n" + Say(language, Message::TryHelp) + "\n");
     return ExitNotLoaded;
 }
 
@@ -535,8 +618,9 @@ int UsageError(const GetConsole& console, const std::string& message) {
 // fault in `*error`.
 GetOptions ReadOptions(const std::vector<std::string>& arguments, const GetDefaults& defaults,
                        std::string* error) {
+    const Language language = defaults.language;
     GetOptions options;
-    *error = ReadArgumentsInto(arguments, &options);
+    *error = ReadArgumentsInto(arguments, &options, language);
     if (!error->empty() || options.noConfig || defaults.defaultsFile.empty() ||
         !platform::PathExists(defaults.defaultsFile)) {
         return options;
@@ -545,47 +629,48 @@ GetOptions ReadOptions(const std::vector<std::string>& arguments, const GetDefau
     constexpr std::uint64_t MostDefaultsBytes = 1 << 20;
     Bytes text;
     if (!platform::ReadWholeFile(defaults.defaultsFile, MostDefaultsBytes, &text)) {
-        *error = "cannot read the defaults file " + defaults.defaultsFile + " (--no-config: none)";
+        *error = Say(language, Message::CannotReadDefaultsFile, {defaults.defaultsFile});
         return options;
     }
     options = {};
-    *error = ReadDefaultsInto(text, defaults.defaultsFile, &options);
+    *error = ReadDefaultsInto(text, defaults.defaultsFile, &options, language);
     if (error->empty()) {
-        *error = ReadArgumentsInto(arguments, &options);
+        *error = ReadArgumentsInto(arguments, &options, language);
     }
     return options;
 }
 
 int RunGet(const std::vector<std::string>& arguments, const GetDefaults& defaults,
            const GetConsole& console) {
+    const Language language = defaults.language;
     std::string error;
     GetOptions options = ReadOptions(arguments, defaults, &error);
     if (error.empty() && !options.help && !options.version && options.galleries.empty() &&
         options.inputFiles.empty()) {
-        error = "no gallery given";
+        error = Say(language, Message::NoGalleryGiven);
     }
     if (!error.empty()) {
-        return UsageError(console, error);
+        return UsageError(console, error, language);
     }
     const std::string pageBase = options.pageBase.value_or(defaults.pageBase);
     const std::string imageBase = options.imageBase.value_or(defaults.imageBase);
     if (options.help) {
-        console.writeOutput(UsageText(pageBase, imageBase));
+        console.writeOutput(UsageText(pageBase, imageBase, language));
         return ExitAllSaved;
     }
     if (options.version) {
         console.writeOutput("tavelloq-get " + defaults.version + "\n");
         return ExitAllSaved;
     }
-    if (std::string fault = AddGalleriesOfFiles(options.inputFiles, &options.galleries);
+    if (std::string fault = AddGalleriesOfFiles(options.inputFiles, &options.galleries, language);
         !fault.empty()) {
-        return UsageError(console, fault);
+        return UsageError(console, fault, language);
     }
     std::string proxyFault;
     const std::optional<ProxyRules> proxies =
-        ProxyRulesOf(options.proxy, console.environment, &proxyFault);
+        ProxyRulesOf(options.proxy, console.environment, &proxyFault, language);
     if (!proxies) {
-        return UsageError(console, proxyFault);
+        return UsageError(console, proxyFault, language);
     }
     GalleryRequestOptions requests{.proxies = *proxies};
     if (options.timeoutSeconds) {
@@ -597,7 +682,7 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
     }
     options.galleries = ExpandGalleries(options.galleries, console);
     if (options.galleries.empty()) {
-        return UsageError(console, "no gallery given (standard input held none)");
+        return UsageError(console, Say(language, Message::NoGalleryInInput), language);
     }
 
     // What the image library says of an image, the run's own report tells.
@@ -606,7 +691,10 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
     GetRun run(
         options,
         {.pageBase = platform::Utf8ToGbk(pageBase), .imageBase = platform::Utf8ToGbk(imageBase)},
-        std::move(requests), console, reporter);
+        std::move(requests), console, reporter, "tavelloq-get " + defaults.version);
+    if (std::string fault; !run.ReadArchiveFile(&fault)) {
+        return UsageError(console, fault, language);
+    }
     // An interrupt ends a request under way within a moment, not when it is done.
     const platform::ScopedRequestWaitHook stopOnInterrupt(
         [&console] { return !console.interrupted(); });

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "get/messages.h"
+
 namespace tavelloq::get {
 
 enum ExitCode {
@@ -36,7 +38,8 @@ struct GetDefaults {
     std::string pageBase;  // the build's site settings
     std::string imageBase;
     std::string version;
-    std::string defaultsFile;  // the defaults file's path (UTF-8); empty: none
+    std::string defaultsFile;               // the defaults file's path (UTF-8); empty: none
+    Language language = Language::English;  // of the messages
 };
 
 // Runs the command line `arguments` (without the program's name) and returns

@@ -32,7 +32,7 @@ std::vector<std::string> GalleriesOfList(std::string_view text) {
 }
 
 std::string AddGalleriesOfFiles(const std::vector<std::string>& files,
-                                std::vector<std::string>* galleries) {
+                                std::vector<std::string>* galleries, Language language) {
     for (const std::string& file : files) {
         if (file == "-") {
             galleries->push_back(file);
@@ -40,7 +40,7 @@ std::string AddGalleriesOfFiles(const std::vector<std::string>& files,
         }
         Bytes text;
         if (!platform::ReadWholeFile(file, MostListBytes, &text)) {
-            return "cannot read the input file " + file;
+            return Say(language, Message::CannotReadInputFile, {file});
         }
         for (std::string& gallery : GalleriesOfList(text)) {
             galleries->push_back(std::move(gallery));

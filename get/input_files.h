@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "get/messages.h"
+
 namespace tavelloq::get {
 
 // The galleries of the text of a list, in order.
@@ -15,6 +17,7 @@ std::vector<std::string> GalleriesOfList(std::string_view text);
 // "-" adds "-" (standard input, read where the galleries are expanded). Returns
 // the fault (a file that cannot be read), empty when every file was read.
 std::string AddGalleriesOfFiles(const std::vector<std::string>& files,
-                                std::vector<std::string>* galleries);
+                                std::vector<std::string>* galleries,
+                                Language language = Language::English);
 
 }  // namespace tavelloq::get

@@ -36,6 +36,8 @@ int main(int argc, char* argv[]) {
             .version = TAVELLOQ_VERSION,
             .defaultsFile =
                 configFolder.empty() ? std::string() : platform::JoinPath(configFolder, "get.conf"),
+            .language =
+                platform::UserLanguageIsChinese() ? get::Language::Chinese : get::Language::English,
         },
         io);
     console::InterruptHandled();

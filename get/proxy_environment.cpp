@@ -8,7 +8,8 @@
 namespace tavelloq::get {
 
 std::optional<ProxyRules> ProxyRulesOf(const std::optional<std::string>& proxyOption,
-                                       const EnvironmentLookup& environment, std::string* error) {
+                                       const EnvironmentLookup& environment, std::string* error,
+                                       Language language) {
     // The first of `names` that is set and not empty, with its name.
     const auto firstSet = [&environment](std::initializer_list<const char*> names)
         -> std::optional<std::pair<const char*, std::string>> {
@@ -29,10 +30,11 @@ std::optional<ProxyRules> ProxyRulesOf(const std::optional<std::string>& proxyOp
         if (!set || !usable) {
             return {};
         }
-        std::string why;
+        Message why{};
         const std::optional<std::string> proxy = CheckedProxy(set->second, &why);
         if (!proxy) {
-            *error = "the proxy \"" + set->second + "\" of " + set->first + " " + why;
+            *error = Say(language, Message::ProxyOfVariableRefused,
+                         {set->second, set->first, Say(language, why)});
             usable = false;
             return {};
         }

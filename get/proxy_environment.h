@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "get/messages.h"
 #include "web/proxy_rules.h"
 
 namespace tavelloq::get {
@@ -21,6 +22,7 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char* n
 // Returns the rules, or nothing with the fault in `*error` (a variable that
 // names no usable proxy).
 std::optional<ProxyRules> ProxyRulesOf(const std::optional<std::string>& proxyOption,
-                                       const EnvironmentLookup& environment, std::string* error);
+                                       const EnvironmentLookup& environment, std::string* error,
+                                       Language language = Language::English);
 
 }  // namespace tavelloq::get

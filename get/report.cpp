@@ -441,7 +441,7 @@ void Reporter::RunEnded(const RunTotals& totals, RunStop stop, int exitCode, boo
              ",\"failed\":" + std::to_string(totals.failed) + ",\"interrupted\":" +
              (interrupted ? "true" : "false") + ",\"exit\":" + std::to_string(exitCode) +
              ",\"stopped\":" + (stop != RunStop::None ? "true" : "false") + ",\"not-tried\":[" +
-             inputs + "]}");
+             inputs + "],\"in-archive\":" + std::to_string(totals.skippedGalleries) + "}");
         return;
     }
     EndProgressLine();
@@ -450,8 +450,8 @@ void Reporter::RunEnded(const RunTotals& totals, RunStop stop, int exitCode, boo
     }
     // A run that stopped early always says where it got to, also when quiet.
     const bool stoppedEarly = stop != RunStop::None;
-    if (listed || (!stoppedEarly &&
-                   (mode_ == ReportMode::Quiet || totals.galleries + totals.notLoaded < 2))) {
+    const int galleries = totals.galleries + totals.notLoaded + totals.skippedGalleries;
+    if (listed || (!stoppedEarly && (mode_ == ReportMode::Quiet || galleries < 2))) {
         return;
     }
     std::string text = "all: " + Quantity(totals.galleries, "gallery", "galleries") + ", " +
@@ -459,6 +459,10 @@ void Reporter::RunEnded(const RunTotals& totals, RunStop stop, int exitCode, boo
                        " already there, " + std::to_string(totals.failed) + " failed";
     if (totals.notLoaded > 0) {
         text += ", " + Quantity(totals.notLoaded, "gallery", "galleries") + " not loaded";
+    }
+    if (totals.skippedGalleries > 0) {
+        text +=
+            ", " + Quantity(totals.skippedGalleries, "gallery", "galleries") + " in the archive";
     }
     if (!totals.notTried.empty()) {
         text += ", " + Quantity(static_cast<int>(totals.notTried.size()), "gallery", "galleries") +

@@ -56,6 +56,7 @@ struct RunTotals {
     int saved = 0;
     int skipped = 0;
     int failed = 0;
+    int skippedGalleries = 0;                // in the archive
     std::vector<std::string> notTried = {};  // the inputs a stopped run never began
 };
 

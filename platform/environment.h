@@ -18,4 +18,10 @@ std::optional<std::string> EnvironmentVariable(const char* name);
 // empty when the system names no such place.
 std::string UserConfigFolder();
 
+// Whether the user reads the program's messages in Chinese: the locale of its
+// messages (the first of LC_ALL, LC_MESSAGES and LANG that is set and not
+// empty) names Chinese ("zh_CN.UTF-8", "zh_TW"); on Windows the user's display
+// language is Chinese.
+bool UserLanguageIsChinese();
+
 }  // namespace tavelloq::platform

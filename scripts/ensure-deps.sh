@@ -28,6 +28,8 @@ test_set=(
   fonts-wine
   # The packages and their checks (scripts/package.sh, scripts/check-packages.sh).
   dpkg-dev lintian desktop-file-utils appstream unzip
+  # The Windows installer: wixl builds it, msitools reads it back.
+  wixl msitools
 )
 
 packages=("${run_set[@]}")

@@ -1,5 +1,6 @@
 #include "text/encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -50,7 +51,7 @@ Text Utf8ToAnsi(std::string_view text) {
 }
 
 Text Utf8PageToAnsi(Bytes page) {
-    CutAtNul(&page);
+    std::replace(page.begin(), page.end(), '\0', '?');
     Text ansi = platform::Utf8ToGbk(page);
     Bytes().swap(page);
     CutAtNul(&ansi);

@@ -12,8 +12,10 @@ namespace tavelloq {
 // UTF-8 bytes (up to the first NUL) to code page 936.
 Text Utf8ToAnsi(std::string_view text);
 
-// A downloaded page as program text: Utf8ToAnsi(TextOfBytes(page)), without the
-// copy that TextOfBytes makes. The page is cut at its first NUL in place and
+// A downloaded page as program text: Utf8ToAnsi of the whole page, each NUL byte
+// first made a "?" (a character that program text cannot hold, as the conversion
+// treats one that code page 936 lacks), so that a stray NUL does not end the
+// page before its title, count and addresses. The page is changed in place and
 // released before the text is returned, so a page costs its bytes and its text
 // once each, never more.
 Text Utf8PageToAnsi(Bytes page);

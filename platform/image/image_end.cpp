@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 namespace tavelloq::platform::image {
 namespace {
@@ -52,9 +55,88 @@ std::size_t EndOfScanData(std::string_view bytes, std::size_t at) {
     return std::string_view::npos;
 }
 
+// What a Huffman-coded JPEG's frame header and scans say about the data its
+// scans must hold: every 8x8 block of a component is coded in a scan that starts
+// at the DC coefficient (in a sequential scan or the first of a progressive image)
+// with at least one bit, so a frame of more blocks than its scans have bits claims
+// more than its data can hold. Arithmetic-coded and lossless frames have no such bound.
+class JpegBlockCount {
+  public:
+    void Frame(std::uint8_t marker, std::string_view segment) {
+        huffman_ = marker == 0xC0 || marker == 0xC1 || marker == 0xC2;
+        components_.clear();
+        if (segment.size() < 8) {
+            huffman_ = false;
+            return;
+        }
+        height_ = (std::uint64_t{Byte(segment, 3)} << 8) | Byte(segment, 4);
+        width_ = (std::uint64_t{Byte(segment, 5)} << 8) | Byte(segment, 6);
+        const std::size_t count = Byte(segment, 7);
+        for (std::size_t i = 0; i < count && 8 + 3 * i + 2 < segment.size(); ++i) {
+            const std::uint8_t sampling = Byte(segment, 8 + 3 * i + 1);
+            components_.push_back({Byte(segment, 8 + 3 * i), static_cast<unsigned>(sampling >> 4),
+                                   static_cast<unsigned>(sampling & 0x0F), false});
+        }
+    }
+    // A scan header (after its length) and the bytes of the data that follow it.
+    void Scan(std::string_view segment, std::size_t dataBytes) {
+        scanBytes_ += dataBytes;
+        const std::size_t count = segment.size() > 2 ? Byte(segment, 2) : 0;
+        const std::size_t spectralStart = 3 + 2 * count;
+        if (spectralStart >= segment.size() || Byte(segment, spectralStart) != 0) {
+            return;  // no DC coefficient in this scan
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            for (Component& component : components_) {
+                component.coded = component.coded || component.id == Byte(segment, 3 + 2 * i);
+            }
+        }
+    }
+    bool ClaimsMoreThanItsDataHolds() const {
+        if (!huffman_ || width_ == 0 || height_ == 0) {
+            return false;
+        }
+        unsigned widest = 0, tallest = 0;
+        for (const Component& component : components_) {
+            widest = std::max(widest, component.horizontal);
+            tallest = std::max(tallest, component.vertical);
+        }
+        if (widest == 0 || tallest == 0) {
+            return false;
+        }
+        std::uint64_t blocks = 0;
+        for (const Component& component : components_) {
+            if (component.coded) {
+                const std::uint64_t columns = (width_ * component.horizontal + widest - 1) / widest;
+                const std::uint64_t rows = (height_ * component.vertical + tallest - 1) / tallest;
+                blocks += ((columns + 7) / 8) * ((rows + 7) / 8);
+            }
+        }
+        return scanBytes_ * 8 < blocks;
+    }
+
+  private:
+    struct Component {
+        std::uint8_t id;
+        unsigned horizontal;
+        unsigned vertical;
+        bool coded;
+    };
+    bool huffman_ = false;
+    std::uint64_t width_ = 0;
+    std::uint64_t height_ = 0;
+    std::vector<Component> components_;
+    std::uint64_t scanBytes_ = 0;
+};
+
+bool IsFrameHeader(std::uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
 // Walks the segments (each scan's data too, so that a thumbnail inside an APP
 // segment does not count) up to the end marker.
 bool JpegEndsEarly(std::string_view bytes) {
+    JpegBlockCount blocks;
     std::size_t at = 2;
     for (;;) {
         if (at >= bytes.size()) {
@@ -71,7 +153,7 @@ bool JpegEndsEarly(std::string_view bytes) {
         }
         const std::uint8_t marker = Byte(bytes, at++);
         if (marker == 0xD9) {
-            return false;
+            return blocks.ClaimsMoreThanItsDataHolds();
         }
         if (IsStandaloneMarker(marker)) {
             continue;
@@ -86,12 +168,18 @@ bool JpegEndsEarly(std::string_view bytes) {
         if (bytes.size() - at < length) {
             return true;
         }
+        const std::string_view segment = bytes.substr(at, length);
+        if (IsFrameHeader(marker)) {
+            blocks.Frame(marker, segment);
+        }
         at += length;
         if (marker == 0xDA) {  // start of scan: its coded data follows the header
+            const std::size_t dataStart = at;
             at = EndOfScanData(bytes, at);
             if (at == std::string_view::npos) {
                 return true;
             }
+            blocks.Scan(segment, at - dataStart);
         }
     }
 }
@@ -152,11 +240,33 @@ std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
     return value;
 }
 
+// The bytes of a PNG's pixels as its header (IHDR) counts them, filter bytes
+// left out (as a floating-point number: it may exceed 64 bits); nothing for a
+// header this check does not know.
+std::optional<double> PngPixelBytes(std::string_view bytes) {
+    if (bytes.size() < 29 || bytes.substr(12, 4) != "IHDR") {
+        return std::nullopt;
+    }
+    const double width = BigEndian32(bytes, 16);
+    const double height = BigEndian32(bytes, 20);
+    const std::uint8_t depth = Byte(bytes, 24);
+    constexpr std::uint8_t channels[] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+    const std::uint8_t type = Byte(bytes, 25);
+    if (type >= std::size(channels) || channels[type] == 0 || depth == 0 || depth > 16) {
+        return std::nullopt;
+    }
+    return width * height * channels[type] * depth / 8;
+}
+
 // Chunk by chunk (length, type, data, CRC) until the chunk after the image data
-// (the IDAT chunks) has begun: a decoder needs nothing beyond it.
+// (the IDAT chunks) has begun: a decoder needs nothing beyond it. Deflate makes at
+// most 1032 bytes of one: image data smaller than that share of the pixels its
+// header claims cannot hold them.
 bool PngEndsEarly(std::string_view bytes) {
     constexpr std::size_t SignatureBytes = 8, ChunkHeaderBytes = 8, CrcBytes = 4;
+    constexpr std::uint64_t MaxDeflateRatio = 1032;
     bool inImageData = false;
+    std::uint64_t imageDataBytes = 0;
     std::size_t at = SignatureBytes;
     for (;;) {
         if (bytes.size() - at < ChunkHeaderBytes) {
@@ -165,7 +275,12 @@ bool PngEndsEarly(std::string_view bytes) {
         const std::string_view type = bytes.substr(at + 4, 4);
         if (type == "IDAT") {
             inImageData = true;
-        } else if (inImageData || type == "IEND") {
+            imageDataBytes += BigEndian32(bytes, at);
+        } else if (inImageData) {
+            const std::optional<double> pixelBytes = PngPixelBytes(bytes);
+            return pixelBytes &&
+                   *pixelBytes > static_cast<double>(imageDataBytes * MaxDeflateRatio);
+        } else if (type == "IEND") {
             return false;  // IEND before any image data: for the decoder to judge
         }
         const std::uint64_t next =

@@ -11,8 +11,10 @@
 namespace tavelloq::platform::image {
 
 // True when `bytes` begin like
-// - a JPEG (FF D8) whose segments and scans do not reach the end marker (FF D9);
-// - a PNG whose chunks end before the chunk after the image data has begun;
+// - a JPEG (FF D8) whose segments and scans do not reach the end marker (FF D9),
+//   or whose Huffman-coded scans have fewer bits than its frame has blocks;
+// - a PNG whose chunks end before the chunk after the image data has begun, or
+//   whose image data could not inflate to the pixels its header claims;
 // - a GIF whose blocks end before the first image's data does;
 // - an uncompressed BMP whose pixel rows, as its header counts them, go past the
 //   last byte;

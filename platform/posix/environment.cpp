@@ -23,4 +23,13 @@ std::string UserConfigFolder() {
     return {};
 }
 
+bool UserLanguageIsChinese() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const auto locale = EnvironmentVariable(name); locale && !locale->empty()) {
+            return locale->starts_with("zh");
+        }
+    }
+    return false;
+}
+
 }  // namespace tavelloq::platform

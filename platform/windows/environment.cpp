@@ -45,4 +45,8 @@ std::string UserConfigFolder() {
     return JoinPath(Utf8Path(folder.get()), "Tavelloq");
 }
 
+bool UserLanguageIsChinese() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
+}
+
 }  // namespace tavelloq::platform

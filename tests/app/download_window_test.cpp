@@ -11,11 +11,19 @@
 #include "platform/codepage.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/form_driver.h"
+#include "tests/support/image_samples.h"
+#include "tests/support/memory_probe.h"
 
 namespace tavelloq::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;  // shadow memory and quarantines make memory figures meaningless
+#else
+constexpr bool Sanitized = false;
+#endif
 using ::testing::ElementsAre;
 
 std::string ReadFile(const fs::path& path) {
@@ -128,7 +136,7 @@ TEST_F(DownloadTest, MissingPagesAreSkipped) {
 }
 
 TEST_F(DownloadTest, EmptyOrErrorImagesLeaveNoFileAndKeepAnEarlierOne) {
-    site_.AddGallery("3186", "Faults", 7);
+    site_.AddGallery("3186", "Faults", 10);
     const fs::path folder = SiteFolder() / "Faults";
     fs::create_directories(folder);
     const std::string earlier = JpegImage(500);
@@ -149,7 +157,20 @@ TEST_F(DownloadTest, EmptyOrErrorImagesLeaveNoFileAndKeepAnEarlierOne) {
                    test_support::Response(200, jpeg.substr(0, jpeg.size() / 2)));
     site_.SetImage(site_.ImagePath("3186", 7),
                    test_support::Response(200, bmp.substr(0, bmp.size() / 2)));
+    // Headers claiming more than their data holds or more pixels than the check
+    // takes (the PNG is valid): the window must not take what they claim.
+    const std::string small = platform::gui::test::MakeJpeg(200, 300, {.green = 200});
+    site_.SetImage(site_.ImagePath("3186", 8),
+                   test_support::Response(200, test_support::WithClaimedSize(small, 65000, 65000)));
+    site_.SetImage(site_.ImagePath("3186", 9),
+                   test_support::Response(200, test_support::MakeBlackPng(30000, 30000)));
+    site_.SetImage(site_.ImagePath("3186", 10),
+                   test_support::Response(200, test_support::WithClaimedSize(small, 8000, 8000)));
+    test_support::PeakMemoryProbe probe;
     Download("3186");
+    if (probe.Available() && !Sanitized) {
+        EXPECT_LE(probe.GrowthBytes(), 256u << 20);
+    }
     EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"1.jpg", "2.jpg"}));
     EXPECT_EQ(ReadFile(folder / "2.jpg"), earlier);
     EXPECT_EQ(ReadFile(folder / "1.jpg"), site_.ImageOf("3186", 1));
@@ -173,6 +194,7 @@ TEST_F(DownloadTest, HostileTitlesStayInsideTheSiteFolder) {
         {"conout$", "conout$_"},
         {"CLOCK$", "CLOCK$_"},
         {"COM\xC2\xB9", "COM1_"},
+        {std::string("nul\0inside", 10), "nul_inside"},  // a NUL does not end the page
     };
     int code = 100;
     for (const Case& c : cases) {

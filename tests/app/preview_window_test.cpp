@@ -202,6 +202,16 @@ TEST_F(PreviewTest, WhateverTheImageHostSendsIsGivenToThePicture) {
     EXPECT_EQ(Picture(), "<html>gone</html>");
 }
 
+// A NUL byte in the page (here in its title) does not end it: the rows, the
+// picture and the caption come, the NUL shown as "?".
+TEST_F(PreviewTest, ANulInTheTitleLoadsTheGalleryAndShowsAsAQuestionMark) {
+    site_.AddGallery("502", std::string("nul\0inside", 10), 2);
+    Load("502");
+    EXPECT_EQ(ListRows(), ExpectedRows("502", 2));
+    EXPECT_EQ(Picture(), site_.ImageOf("502", 1));
+    EXPECT_EQ(Caption(), "nul?inside 第1页");
+}
+
 TEST_F(PreviewTest, ImageAddressIsCutAtTheTitlesAltText) {
     GalleryTitle.Set(platform::Utf8ToGbk("图片集合大全"));  // 12 bytes: the first 8 count
     const GalleryUi& ui = window_->ui();

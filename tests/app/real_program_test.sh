@@ -12,6 +12,9 @@
 # the command that runs it (cmake/wine-run.sh with its prefix), and the display
 # is the virtual one of the test run (DISPLAY_STATE, see cmake/virtual-display.sh)
 # instead of one of its own.
+# An installed program runs where it is: SAVES_INTO names the folder that then
+# gets its Murevo/ (the pictures folder's Tavelloq/); without it the program runs
+# as a copy in a folder of its own and saves beside itself.
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -41,13 +44,23 @@ cc -o "$work/close_window" "$here/real_program/close_window.c" -lX11
 
 # The program folder is the folder of the executable: run a copy in a folder of its own.
 mkdir "$work/bin"
-if [[ -n $windows ]]; then
-  [[ -n ${WINE_RUN:-} && -s ${DISPLAY_STATE:-}/display ]] || { echo "WINE_RUN and DISPLAY_STATE are needed for $program" >&2; exit 1; }
+if [[ -n ${SAVES_INTO:-} ]]; then
+  launched=$program
+  saves=$SAVES_INTO
+elif [[ -n $windows ]]; then
   cp "$program" "$work/bin/tavelloq.exe"
-  export LAUNCH="$WINE_RUN $work/bin/tavelloq.exe"
+  launched=$work/bin/tavelloq.exe
+  saves=$work/bin
 else
   cp "$program" "$work/bin/tavelloq"
-  export LAUNCH="$work/bin/tavelloq"
+  launched=$work/bin/tavelloq
+  saves=$work/bin
+fi
+if [[ -n $windows ]]; then
+  [[ -n ${WINE_RUN:-} && -s ${DISPLAY_STATE:-}/display ]] || { echo "WINE_RUN and DISPLAY_STATE are needed for $program" >&2; exit 1; }
+  export LAUNCH="$WINE_RUN $launched"
+else
+  export LAUNCH=$launched
 fi
 
 # The program is built for the demo site's fixed ports. When another program holds
@@ -137,21 +150,21 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # 1. A whole gallery.
 count=$(count_of_gallery "$short_code")
 title=$(title_of_gallery "$short_code")
-folder="$work/bin/Murevo/$title"
+folder="$saves/Murevo/$title"
 read -r rc ms < <(run_program "$short_code" "$count" "$folder")
 [[ $rc == 0 ]] || fail "exit code $rc"
 for ((page = 1; page <= count; page++)); do
   curl -sf -o "$work/expected.jpg" "$(image_of_page "$(page_address "$short_code" "$page")")"
   cmp -s "$work/expected.jpg" "$folder/$page.jpg" || fail "$title/$page.jpg differs from the site's image"
 done
-extra=$(find "$work/bin/Murevo" -type f ! -path "$folder/*" | wc -l)
+extra=$(find "$saves/Murevo" -type f ! -path "$folder/*" | wc -l)
 [[ $extra == 0 ]] || fail "files outside the gallery folder"
 echo "downloaded $count images of \"$title\"; exit code $rc"
 
 # 2. Closing the window while a download runs.
 if [[ -n $long_code ]]; then
   title=$(title_of_gallery "$long_code")
-  folder="$work/bin/Murevo/$title"
+  folder="$saves/Murevo/$title"
   read -r rc ms < <(run_program "$long_code" 2 "$folder")
   [[ $rc == 0 ]] || fail "exit code $rc after a close during the download"
   ((ms < 2000)) || fail "the program took ${ms} ms to end after the close"

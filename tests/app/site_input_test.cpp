@@ -148,7 +148,7 @@ TEST_F(SiteInputTest, PagesOfSeveralMegabytesLoad) {
 
 TEST_F(SiteInputTest, PagesThatAreNotUtf8LoadWithoutHarm) {
     // A page in GBK: its markers are not what the program looks for, so it is
-    // a page without markers; random bytes and NUL bytes likewise.
+    // a page without markers; random bytes and NUL bytes likewise (a NUL is a "?").
     std::mt19937 random(7);
     std::string noise(200000, '\0');
     for (char& byte : noise) {
@@ -163,9 +163,9 @@ TEST_F(SiteInputTest, PagesThatAreNotUtf8LoadWithoutHarm) {
         EXPECT_GE(RowCount(), 1);
         EXPECT_EQ(ListRows().front(), ExpectedRows("6", 1).front());
     }
-    // Up to the first NUL byte only: the count after it is not seen.
+    // A NUL byte does not end the page: the count after it is seen.
     EXPECT_EQ(GalleryTitle.Get(), "Before");
-    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(RowCount(), 3);
     EXPECT_TRUE(watcher_.boxes().empty());
 }
 

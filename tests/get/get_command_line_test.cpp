@@ -128,7 +128,7 @@ TEST_F(GetTest, ListPrintsTitleCountAndPagesOfEachGalleryFromStandardInput) {
                   "\"reason\":\"given more than once\"}\n"
                   "{\"event\":\"total\",\"galleries\":1,\"not-loaded\":0,\"saved\":0,"
                   "\"skipped\":0,\"failed\":0,\"interrupted\":false,\"exit\":0,"
-                  "\"stopped\":false,\"not-tried\":[]}\n");
+                  "\"stopped\":false,\"not-tried\":[],\"in-archive\":0}\n");
 }
 
 TEST_F(GetTest, AnotherSiteIsGivenByItsHostsWithoutARebuild) {
@@ -150,6 +150,43 @@ TEST_F(GetTest, HelpAndVersion) {
     const GetResult version = RunExactly({"-V"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output, "tavelloq-get 1.0\n");
+}
+
+TEST_F(GetTest, MessagesAreInTheUsersLanguageButOptionNamesAndJsonAreNot) {
+    struct LanguageCase {
+        get::Language language;
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::vector<LanguageCase> cases = {
+        {get::Language::English,
+         {"--frob", "1"},
+         "tavelloq-get: unknown option \"--frob\"\nTry \"tavelloq-get --help\" for more "
+         "information.\n"},
+        {get::Language::Chinese,
+         {"--frob", "1"},
+         "tavelloq-get: 未知选项 \"--frob\"\n运行 \"tavelloq-get --help\" 查看更多信息。\n"},
+        {get::Language::Chinese,
+         {"--retries", "x", "1"},
+         "tavelloq-get: --retries 接受 0 到 100 的整数，而不是 \"x\"\n"},
+        {get::Language::Chinese,
+         {"--page-base", "ftp://a", "1"},
+         "tavelloq-get: --page-base \"ftp://a\" 不是 http:// 或 https:// 地址\n"},
+    };
+    for (const LanguageCase& c : cases) {
+        language_ = c.language;
+        const GetResult result = RunExactly(c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_THAT(result.error, StartsWith(c.error));
+    }
+    const GetResult help = RunExactly({"--help"});
+    EXPECT_THAT(help.output, StartsWith("用法：tavelloq-get [选项] 图集...\n"));
+    EXPECT_THAT(help.output, HasSubstr("  -o, --output DIR "));
+    EXPECT_THAT(help.output, HasSubstr("（默认：" + site_.PageBase() + "）"));
+
+    site_.AddGallery("42", "山间小径", 1);
+    const GetResult json = Run({"--list", "--json", "42"});
+    EXPECT_THAT(json.output, StartsWith("{\"event\":\"gallery\",\"input\":\"42\""));
 }
 
 TEST(GetOptionsTest, LongAndShortFormsAreRead) {

@@ -4,12 +4,15 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "get/gallery_folder.h"
 #include "tests/get/get_fixture.h"
+#include "tests/support/image_samples.h"
+#include "tests/support/memory_probe.h"
 #include "tools/demo-site/gallery_page.h"
 
 namespace tavelloq::test {
@@ -21,6 +24,12 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace std::chrono_literals;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;  // shadow memory and quarantines make memory figures meaningless
+#else
+constexpr bool Sanitized = false;
+#endif
 
 std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -140,6 +149,39 @@ TEST_F(GetTest, FailedPagesAreListedWithTheirReasonAndExitOne) {
     EXPECT_THAT(result.error,
                 HasSubstr("failed pages: 2 (not an image), 3 (cut off), 4 (refused (HTTP 403))"));
     EXPECT_EQ(AllFiles(), std::set<std::string>{"out/Murevo/mixed/1.jpg"});
+}
+
+// Pictures whose header claims more than their data holds, or more pixels than
+// the image check takes (a valid one among them): none is saved, each failure
+// says why, and the run's memory stays far below what the claims ask for; a
+// valid picture just below the ceiling is saved.
+TEST_F(GetTest, PicturesThatClaimTooMuchAreNotSavedAndSayWhy) {
+    site_.AddGallery("9", "claims", 5);
+    const std::string jpeg = test_support::MakeJpeg(200, 300, {.red = 90, .green = 160});
+    site_.SetImage(site_.ImagePath("9", 1),
+                   Response(200, test_support::WithClaimedSize(jpeg, 65000, 65000)));
+    site_.SetImage(site_.ImagePath("9", 2),
+                   Response(200, test_support::MakeBlackPng(30000, 30000)));
+    site_.SetImage(site_.ImagePath("9", 3),
+                   Response(200, test_support::WithClaimedSize(jpeg, 8000, 8000)));
+    const std::string large = test_support::MakeBlackPng(8000, 8000);
+    site_.SetImage(site_.ImagePath("9", 4), Response(200, large));
+    test_support::PeakMemoryProbe probe;
+    const GetResult result = Run({"--retries", "0", "9"});
+    const std::size_t growth = probe.GrowthBytes();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.error, HasSubstr("failed pages: 1 (image too large (65000 x 65000 pixels, "
+                                        "more than 67108864)), 2 (image too large (30000 x 30000 "
+                                        "pixels, more than 67108864)), 3 (not an image)"));
+    EXPECT_EQ(AllFiles(),
+              (std::set<std::string>{"out/Murevo/claims/4.png", "out/Murevo/claims/5.jpg"}));
+    EXPECT_EQ(ReadFile(GalleryFolder("claims") / "4.png"), large);
+    if (probe.Available() && !Sanitized) {
+        // The large one's pixels (61 MiB) and its bytes, held for the writer.
+        EXPECT_LE(growth, 256u << 20);
+        std::printf("tavelloq-get, pictures claiming too much: peak memory growth %zu MiB\n",
+                    growth >> 20);
+    }
 }
 
 TEST_F(GetTest, QuietSaysNothingButWhatFailed) {
@@ -489,6 +531,7 @@ TEST_F(GetTest, HostileTitlesStayInsideTheOutputFolder) {
         {"..", "out/Murevo/_/1.jpg"},
         {"a\\b/c:d", "out/Murevo/a_b_c_d/1.jpg"},
         {"", "out/Murevo/404/1.jpg"},  // no title: the code names the folder
+        {std::string("nul\0inside", 10), "out/Murevo/nul_inside/1.jpg"},
     };
     std::set<std::string> expected;
     int code = 401;

@@ -51,7 +51,8 @@ GetResult GetTest::RunExactly(const std::vector<std::string>& arguments, const s
                                   {.pageBase = site_.PageBase(),
                                    .imageBase = site_.ImageBase(),
                                    .version = "1.0",
-                                   .defaultsFile = Utf8Of(DefaultsFile())},
+                                   .defaultsFile = Utf8Of(DefaultsFile()),
+                                   .language = language_},
                                   console);
     return result;
 }

@@ -83,6 +83,7 @@ class GetTest : public ::testing::Test {
     bool terminal_ = false;
     int columns_ = 0;
     std::map<std::string, std::string> environment_;  // the runs' environment variables
+    get::Language language_ = get::Language::English;
 };
 
 }  // namespace tavelloq::test

@@ -107,7 +107,9 @@ run "${sites[@]}" -o "$out" 7284 >"$work/third.out" 2>"$work/third.err" || fail 
 grep -q 'all 36 pages were already there' "$work/third.err" || fail "third run: not all there"
 
 run --help >"$work/help.out" 2>&1 || fail "--help: exit code $?"
-grep -q '^Usage: tavelloq-get' "$work/help.out" || fail "--help shows no usage"
+# In English, or in Chinese where the user's language is (the Wine prefix's is, as on the
+# program's users' systems).
+grep -qE '^(Usage: |用法：)tavelloq-get' "$work/help.out" || fail "--help shows no usage"
 rc=0
 run --no-such-option 7284 >"$work/usage.out" 2>"$work/usage.err" || rc=$?
 [[ $rc == 2 ]] || fail "usage error: exit code $rc, not 2"

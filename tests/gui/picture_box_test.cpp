@@ -8,11 +8,19 @@
 
 #include "tests/gui/sample_form.h"
 #include "tests/support/form_driver.h"
+#include "tests/support/image_samples.h"
+#include "tests/support/memory_probe.h"
 
 namespace tavelloq::platform::gui {
 namespace {
 
 using test::MakeJpeg;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;  // shadow memory and quarantines make memory figures meaningless
+#else
+constexpr bool Sanitized = false;
+#endif
 
 class PictureBoxTest : public testing::Test {
   protected:
@@ -45,6 +53,22 @@ TEST_F(PictureBoxTest, BytesThatAreNoImageAreKeptAndShowNothing) {
     form.picture().SetPicture(Bytes());
     EXPECT_TRUE(form.picture().Picture().empty());
     EXPECT_EQ(Shown(), test::Size{});
+}
+
+// More pixels than the image check takes, claimed by a small file's header or
+// held by a valid one: nothing is shown, and nothing of that size is made.
+TEST_F(PictureBoxTest, PicturesOfTooManyPixelsShowNothing) {
+    const Bytes claims =
+        test_support::WithClaimedSize(MakeJpeg(200, 300, {.red = 255}), 65000, 65000);
+    const Bytes huge = test_support::MakeBlackPng(30000, 30000);
+    for (const Bytes& bytes : {claims, huge}) {
+        test_support::PeakMemoryProbe probe;
+        form.picture().SetPicture(bytes);
+        EXPECT_EQ(Shown(), test::Size{});
+        if (probe.Available() && !Sanitized) {
+            EXPECT_LE(probe.GrowthBytes(), 64u << 20);
+        }
+    }
 }
 
 TEST_F(PictureBoxTest, LargeImagePaintsWithinTheBox) {

@@ -13,8 +13,10 @@
 namespace tavelloq::platform::image::test {
 
 using namespace std::string_literals;
+using test_support::MakeBlackPng;
 using test_support::MakeJpeg;
 using test_support::MakeNoiseImage;
+using test_support::WithClaimedSize;
 
 // 1x1 GIF89a, transparent.
 inline const Bytes SmallGif =

@@ -30,20 +30,25 @@ TEST(Utf8ToAnsiTest, Examples) {
     EXPECT_EQ(Utf8ToAnsi("\xE2\x82\xAC\xC2\xA5"), "\x80\xA3\xA4");  // € and ¥ (best fit)
 }
 
-// The page form gives what the page path gave before: Utf8ToAnsi of the bytes up to the
-// first NUL, also where a NUL, an invalid sequence or a character cut in two meets the end.
-TEST(Utf8PageToAnsiTest, SameAsUtf8ToAnsiOfTheTextOfTheBytes) {
-    const std::string_view pages[] = {
-        "",
-        "<h1>\xE5\x9B\xBE\xE7\x89\x87</h1>",  // 图片
-        "ab\0\xE4\xB8\xAD"
-        "cd"sv,
-        "\0tail"sv,
-        "cut \xE4\xB8",
-        "\xFF\xC0\x80 \xF0\x9F\x98\x80",
+// The page form gives Utf8ToAnsi of the whole page, a NUL byte as "?", also where a
+// NUL, an invalid sequence or a character cut in two meets the end.
+TEST(Utf8PageToAnsiTest, SameAsUtf8ToAnsiOfThePageWithItsNulsAsQuestionMarks) {
+    const struct {
+        std::string_view page;
+        std::string_view same;  // the page without NUL bytes
+    } pages[] = {
+        {"", ""},
+        {"<h1>\xE5\x9B\xBE\xE7\x89\x87</h1>", "<h1>\xE5\x9B\xBE\xE7\x89\x87</h1>"},  // 图片
+        {"ab\0\xE4\xB8\xAD"
+         "cd"sv,
+         "ab?\xE4\xB8\xAD"
+         "cd"},
+        {"\0tail"sv, "?tail"},
+        {"cut \xE4\xB8", "cut \xE4\xB8"},
+        {"\xFF\xC0\x80 \xF0\x9F\x98\x80", "\xFF\xC0\x80 \xF0\x9F\x98\x80"},
     };
-    for (const std::string_view page : pages) {
-        EXPECT_EQ(Utf8PageToAnsi(Bytes(page)), Utf8ToAnsi(TextOfBytes(page))) << page;
+    for (const auto& [page, same] : pages) {
+        EXPECT_EQ(Utf8PageToAnsi(Bytes(page)), Utf8ToAnsi(same)) << page;
     }
     Bytes large;
     for (int i = 0; i < 100000; ++i) {

@@ -435,6 +435,29 @@ TEST_F(HostileServer, AnOverlongImageAddressIsRefusedBeforeItIsSent) {
     EXPECT_EQ(server.ConnectionCount(), 0);
 }
 
+// Interim answers without end: the image request ends well within its
+// deadline, as the page request does, and the next one loads.
+TEST_F(HostileServer, EndlessInterimAnswersEndTheImageRequestPromptly) {
+    constexpr auto Deadline = milliseconds(20000);
+    server.Route("/next", test_support::Reply(200, "picture"));
+    for (const int status : {100, 102}) {
+        SCOPED_TRACE(status);
+        server.Route("/interim", test_support::EndlessInterimResponses(status));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(FetchViaWinInet(server.Url("/interim"), {.deadline = Deadline}), "");
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(elapsed, Deadline + NoHang / 2);
+        if (status == 100) {
+            KNOWN_WINE_DIFFERENCE(
+                "Wine's WinINet reads 100 Continue answers without end and without a sign",
+                EXPECT_LT(elapsed, Deadline / 2));
+        } else {
+            EXPECT_LT(elapsed, Deadline / 2);
+        }
+        EXPECT_EQ(FetchViaWinInet(server.Url("/next")), "picture");
+    }
+}
+
 // A status line and header lines without end, as fast as the client takes
 // them, until the client's end of the connection is gone (then `*stopped`).
 test_support::Handler EndlessHeaderLines(std::shared_ptr<std::atomic<bool>> stopped) {

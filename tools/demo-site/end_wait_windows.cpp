@@ -19,8 +19,6 @@ BOOL WINAPI OnConsoleControl(DWORD) {
 }  // namespace
 
 void PrepareForEnd() {
-    // The galleries' titles are UTF-8.
-    SetConsoleOutputCP(CP_UTF8);
     EndEvent();
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }

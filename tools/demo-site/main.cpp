@@ -1,10 +1,10 @@
 // The demo gallery site as a program: serves the standard galleries until it is
 // interrupted. Usage: tavelloq-demo-site [PAGE_PORT [IMAGE_PORT]] (defaults 18186, 18187).
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/console.h"
 #include "tools/demo-site/demo_site.h"
 #include "tools/demo-site/end_wait.h"
 
@@ -20,14 +20,21 @@ bool ParsePort(const char* text, int* port) {
     return true;
 }
 
+// The galleries' titles are UTF-8: the console layer shows them as characters in
+// a console window, whatever its code page, and passes the bytes on elsewhere.
+void Say(tavelloq::platform::console::Stream stream, const std::string& line) {
+    tavelloq::platform::console::Write(stream, line + "\n");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    using tavelloq::platform::console::Stream;
     int pagePort = 18186;
     int imagePort = 18187;
     if (argc > 3 || (argc > 1 && !ParsePort(argv[1], &pagePort)) ||
         (argc > 2 && !ParsePort(argv[2], &imagePort))) {
-        std::fprintf(stderr, "usage: %s [PAGE_PORT [IMAGE_PORT]]\n", argv[0]);
+        Say(Stream::Error, "usage: tavelloq-demo-site [PAGE_PORT [IMAGE_PORT]]");
         return 2;
     }
 
@@ -35,18 +42,17 @@ int main(int argc, char* argv[]) {
 
     tavelloq::demo::DemoSite site;
     if (!site.Start(pagePort, imagePort)) {
-        std::fprintf(stderr, "demo site: cannot listen on 127.0.0.1 ports %d and %d\n", pagePort,
-                     imagePort);
+        Say(Stream::Error, "demo site: cannot listen on 127.0.0.1 ports " +
+                               std::to_string(pagePort) + " and " + std::to_string(imagePort));
         return 1;
     }
-    std::printf("demo site: pages at %s, images at %s\n", site.PageBase().c_str(),
-                site.ImageBase().c_str());
+    Say(Stream::Output,
+        "demo site: pages at " + site.PageBase() + ", images at " + site.ImageBase());
     for (const auto& gallery : tavelloq::demo::DemoSite::StandardGalleries()) {
-        std::printf("  gallery %s: %s, %d pages, %s%s\n", gallery.code.c_str(),
-                    gallery.title.c_str(), gallery.pages, site.PageBase().c_str(),
-                    tavelloq::demo::DemoSite::PagePath(gallery.code, 1).c_str());
+        Say(Stream::Output, "  gallery " + gallery.code + ": " + gallery.title + ", " +
+                                std::to_string(gallery.pages) + " pages, " + site.PageBase() +
+                                tavelloq::demo::DemoSite::PagePath(gallery.code, 1));
     }
-    std::fflush(stdout);
 
     tavelloq::demo::WaitForEnd();
     site.Stop();

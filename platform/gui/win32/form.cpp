@@ -188,6 +188,11 @@ void Win32Form::AttachTooltip(HWND control, const Text& text) {
                                    WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle(), nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
+        // The controls' font, which shows Chinese: the tooltip's own is the
+        // system's status font, which has no Chinese glyphs on an English system.
+        if (tooltip_ != nullptr && font_ != nullptr) {
+            SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        }
     }
     std::wstring wide = Wide(text);
     TTTOOLINFOW tool{};

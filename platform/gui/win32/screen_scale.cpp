@@ -8,7 +8,7 @@ namespace tavelloq::platform::gui::win32 {
 namespace {
 
 // Texts of the window that a font must be able to show.
-constexpr std::wstring_view ChineseSample = L"访问预览爬图下载请输入网页链接序号";
+constexpr std::wstring_view ChineseSample = L"访问预览爬图下载请输入网页链接序号一张";
 
 // Fonts with Chinese glyphs, in the order they are wanted: Windows' own UI fonts
 // for Simplified Chinese, then fonts other systems (and Wine, through fontconfig) have.

@@ -2,75 +2,20 @@
 
 #include <objbase.h>
 #include <shlwapi.h>
-#include <wincodec.h>
-#include <wrl/client.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <utility>
-#include <vector>
+
+#include "platform/image/image_check.h"
+#include "platform/image/image_size.h"
 
 namespace tavelloq::platform::image::wic {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-// Images beyond this many pixels stay blank instead of taking gigabytes (the
-// same limit as the 256 MB allocation limit of the window toolkit on Linux).
-constexpr std::uint64_t MaxPixels = 64ull * 1024 * 1024;
-
-// COM for the duration of one decode, on whatever thread it runs.
-class ComScope {
-  public:
-    ComScope() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComScope() {
-        if (initialised_) {
-            CoUninitialize();
-        }
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-  private:
-    bool initialised_;
-};
-
-struct Frame {
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    UINT width = 0;
-    UINT height = 0;
-};
-
-// The first frame of the image in `bytes`; no frame when no decoder takes them,
-// or when `limitPixels` and the image is larger than is safe to decode.
-std::optional<Frame> FirstFrame(const Bytes& bytes, bool limitPixels) {
-    if (bytes.empty() || bytes.size() > UINT_MAX) {
-        return std::nullopt;
-    }
-    Frame result;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(&result.factory)))) {
-        return std::nullopt;
-    }
-    ComPtr<IStream> stream;
-    stream.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
-                                    static_cast<UINT>(bytes.size())));
-    ComPtr<IWICBitmapDecoder> decoder;
-    if (!stream ||
-        FAILED(result.factory->CreateDecoderFromStream(stream.Get(), nullptr,
-                                                       WICDecodeMetadataCacheOnDemand, &decoder)) ||
-        FAILED(decoder->GetFrame(0, &result.frame)) ||
-        FAILED(result.frame->GetSize(&result.width, &result.height)) || result.width == 0 ||
-        result.height == 0 ||
-        (limitPixels && static_cast<std::uint64_t>(result.width) * result.height > MaxPixels)) {
-        return std::nullopt;
-    }
-    return result;
-}
 
 // `image` scaled down to fit in `area`, aspect kept; at least one pixel each way.
 SIZE FittedSize(UINT width, UINT height, SIZE area) {
@@ -111,6 +56,45 @@ void OverBackground(std::uint8_t* pixels, size_t count, COLORREF background) {
 
 }  // namespace
 
+ComScope::ComScope() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+
+ComScope::~ComScope() {
+    if (initialised_) {
+        CoUninitialize();
+    }
+}
+
+FrameDecode FirstFrame(const Bytes& bytes, std::uint64_t maxPixels, Frame* frame) {
+    if (bytes.empty() || bytes.size() > UINT_MAX) {
+        return {};
+    }
+    const std::optional<PixelSize> claimed = ClaimedSize(bytes);
+    if (claimed && claimed->Pixels() > maxPixels) {
+        return {.outcome = FrameOutcome::TooLarge, .size = *claimed};
+    }
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&frame->factory)))) {
+        return {};
+    }
+    ComPtr<IStream> stream;
+    stream.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
+                                    static_cast<UINT>(bytes.size())));
+    ComPtr<IWICBitmapDecoder> decoder;
+    if (!stream ||
+        FAILED(frame->factory->CreateDecoderFromStream(stream.Get(), nullptr,
+                                                       WICDecodeMetadataCacheOnDemand, &decoder)) ||
+        FAILED(decoder->GetFrame(0, &frame->frame)) ||
+        FAILED(frame->frame->GetSize(&frame->width, &frame->height)) || frame->width == 0 ||
+        frame->height == 0) {
+        return {};
+    }
+    const PixelSize size{frame->width, frame->height};
+    if (size.Pixels() > maxPixels) {
+        return {.outcome = FrameOutcome::TooLarge, .size = size};
+    }
+    return {.outcome = FrameOutcome::Decoded, .size = size};
+}
+
 Bitmap::Bitmap(Bitmap&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), size_(other.size_) {}
 
@@ -131,54 +115,20 @@ Bitmap::~Bitmap() {
     }
 }
 
-bool DecodesFirstFrame(const Bytes& bytes, std::uint64_t maxPixels) {
-    ComScope com;
-    const std::optional<Frame> frame = FirstFrame(bytes, /*limitPixels=*/false);
-    if (!frame) {
-        return false;
-    }
-    if (static_cast<std::uint64_t>(frame->width) * frame->height > maxPixels) {
-        return true;
-    }
-    // Some decoders read the pixels only when they are asked for them (the BMP
-    // decoder here, for one): a band of rows at a time, so that the check needs
-    // little memory whatever the image's size.
-    ComPtr<IWICFormatConverter> converter;
-    if (FAILED(frame->factory->CreateFormatConverter(&converter)) ||
-        FAILED(converter->Initialize(frame->frame.Get(), GUID_WICPixelFormat32bppPBGRA,
-                                     WICBitmapDitherTypeNone, nullptr, 0.0,
-                                     WICBitmapPaletteTypeCustom))) {
-        return false;
-    }
-    constexpr UINT BandBytes = 1024 * 1024;
-    const UINT stride = frame->width * 4;
-    const UINT bandRows = std::max<UINT>(1, BandBytes / stride);
-    std::vector<BYTE> band(static_cast<size_t>(stride) * bandRows);
-    for (UINT top = 0; top < frame->height; top += bandRows) {
-        const UINT rows = std::min(bandRows, frame->height - top);
-        const WICRect rect{0, static_cast<INT>(top), static_cast<INT>(frame->width),
-                           static_cast<INT>(rows)};
-        if (FAILED(converter->CopyPixels(&rect, stride, stride * rows, band.data()))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 Bitmap DecodeToFit(const Bytes& bytes, SIZE area, COLORREF background) {
     if (bytes.empty()) {
         return {};
     }
     ComScope com;
-    const std::optional<Frame> frame = FirstFrame(bytes, /*limitPixels=*/true);
-    if (!frame) {
+    Frame frame;
+    if (FirstFrame(bytes, MaxImagePixels, &frame).outcome != FrameOutcome::Decoded) {
         return {};
     }
-    const SIZE size = FittedSize(frame->width, frame->height, area);
-    ComPtr<IWICBitmapSource> source = frame->frame;
-    if (size.cx != static_cast<LONG>(frame->width) || size.cy != static_cast<LONG>(frame->height)) {
+    const SIZE size = FittedSize(frame.width, frame.height, area);
+    ComPtr<IWICBitmapSource> source = frame.frame;
+    if (size.cx != static_cast<LONG>(frame.width) || size.cy != static_cast<LONG>(frame.height)) {
         ComPtr<IWICBitmapScaler> scaler;
-        if (FAILED(frame->factory->CreateBitmapScaler(&scaler)) ||
+        if (FAILED(frame.factory->CreateBitmapScaler(&scaler)) ||
             FAILED(scaler->Initialize(source.Get(), static_cast<UINT>(size.cx),
                                       static_cast<UINT>(size.cy),
                                       WICBitmapInterpolationModeFant))) {
@@ -187,7 +137,7 @@ Bitmap DecodeToFit(const Bytes& bytes, SIZE area, COLORREF background) {
         source = scaler;
     }
     ComPtr<IWICFormatConverter> converter;
-    if (FAILED(frame->factory->CreateFormatConverter(&converter)) ||
+    if (FAILED(frame.factory->CreateFormatConverter(&converter)) ||
         FAILED(converter->Initialize(source.Get(), GUID_WICPixelFormat32bppPBGRA,
                                      WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom))) {

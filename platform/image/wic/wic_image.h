@@ -4,8 +4,12 @@
 
 #include <windows.h>
 
+#include <wincodec.h>
+#include <wrl/client.h>
+
 #include <cstdint>
 
+#include "platform/image/frame_decode.h"
 #include "platform/text_types.h"
 
 namespace tavelloq::platform::image::wic {
@@ -30,14 +34,35 @@ class Bitmap {
     SIZE size_{0, 0};
 };
 
-// Whether a decoder of the system takes the bytes and decodes every pixel of
-// their first frame (an image of more than `maxPixels` pixels only has its
-// header read). Any thread.
-bool DecodesFirstFrame(const Bytes& bytes, std::uint64_t maxPixels);
+// COM for the duration of one decode, on whatever thread it runs.
+class ComScope {
+  public:
+    ComScope();
+    ~ComScope();
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+  private:
+    bool initialised_;
+};
+
+struct Frame {
+    Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
+    Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
+    UINT width = 0;
+    UINT height = 0;
+};
+
+// The first frame of the image in `bytes` (in `*frame`, under a ComScope of the
+// caller's). TooLarge, without a decoder ever seeing the bytes, when their header
+// claims more than `maxPixels` pixels (some decoders, Wine's among them, decode
+// the whole frame as soon as they are created); TooLarge as well when the
+// decoder's size of the frame is more.
+FrameDecode FirstFrame(const Bytes& bytes, std::uint64_t maxPixels, Frame* frame);
 
 // The image, scaled down to fit in `area` with its aspect kept (never scaled up)
 // and laid over `background` where it is transparent. An empty bitmap when the
-// bytes do not decode, or the image is too large to decode safely.
+// bytes do not decode, or the image has more pixels than the image check takes.
 Bitmap DecodeToFit(const Bytes& bytes, SIZE area, COLORREF background);
 
 }  // namespace tavelloq::platform::image::wic

@@ -1,4 +1,4 @@
-#include "platform/image/image_check.h"
+#include "platform/image/frame_decode.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-
-#include "platform/image/avif_header.h"
-#include "platform/image/image_end.h"
 
 namespace tavelloq::platform::image {
 namespace {
@@ -48,45 +45,41 @@ class EndWatchingDevice : public QIODevice {
     bool readPastEnd_ = false;
 };
 
-// The image library reads the whole first frame, and never needed bytes beyond
-// the last one. An image too large to decode safely is judged by its header.
-bool ImageLibraryReadsWholeImage(const Bytes& bytes) {
+}  // namespace
+
+// Qt's reader reads the whole first frame, and never needed bytes beyond the
+// last one. Its allocation limit is set to what a frame of `maxPixels` needs.
+FrameDecode DecodeFirstFrame(const Bytes& bytes, std::uint64_t maxPixels) {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        return false;
+        return {};
     }
     EndWatchingDevice device(bytes);
     device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
+    constexpr std::uint64_t WidestPixelBytes = 8, Mebibyte = 1024 * 1024;
+    reader.setAllocationLimit(static_cast<int>(maxPixels * WidestPixelBytes / Mebibyte));
     if (!reader.canRead()) {
-        return false;
+        return {};
     }
     if (reader.supportsOption(QImageIOHandler::Size)) {
         const QSize size = reader.size();
         if (!size.isValid() || size.isEmpty()) {
-            return false;
+            return {};
         }
-        if (static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) >
-            MaxCheckedPixels) {
-            return true;
+        const PixelSize frame{static_cast<std::uint32_t>(size.width()),
+                              static_cast<std::uint32_t>(size.height())};
+        if (frame.Pixels() > maxPixels) {
+            return {.outcome = FrameOutcome::TooLarge, .size = frame};
         }
     }
     // Telling the format may look past the end of a small file; only the decoding counts.
     device.forgetReadsPastEnd();
     const QImage image = reader.read();
-    return !image.isNull() && !device.readPastEnd();
-}
-
-}  // namespace
-
-bool LooksLikeImage(const Bytes& bytes) {
-    if (bytes.empty()) {
-        return false;
+    if (image.isNull() || device.readPastEnd()) {
+        return {};
     }
-    if (IsAvifHeader(bytes)) {
-        return true;
-    }
-    return !EndsBeforeItsImage(bytes) && ImageLibraryReadsWholeImage(bytes);
+    return {.outcome = FrameOutcome::Decoded};
 }
 
 }  // namespace tavelloq::platform::image
