@@ -11,9 +11,10 @@
 // reads (Abort during its wait can hang that wait, its WaitForResponse takes
 // whole seconds, it reads header lines and a body without end and shows
 // neither before it is whole), so a request given up on is left to its
-// thread: the caller returns at once, the connection is shut down under the
-// object so that its next read fails, and the object's thread ends it there.
-// The next request goes out on a fresh object.
+// thread: the caller returns at once, the request's own connection is shut
+// down under the object so that its next read fails
+// (platform/windows/wine/connection_cut.h), and the object's thread ends it
+// there. The next request goes out on a fresh object.
 
 #include "platform/http_request.h"
 
@@ -78,6 +79,9 @@ constexpr auto ShortestTimedOutWait = std::chrono::milliseconds(900);
 // request), as the libcurl backend allows: Wine's object reads header lines
 // without end.
 constexpr std::size_t MaxResponseHeaderBytes = 300 * 1024;
+// The object's own bound on a response's headers
+// (WinHttpRequestOption_MaxResponseHeaderSize); Wine's object leaves it unused.
+constexpr int OptionMaxResponseHeaderSize = 15;
 // A body that large is worth letting the object's copy of it go before it is
 // copied out (see SendJob::ReadBody).
 constexpr std::size_t LargeBodyBytes = 1u << 20;
@@ -190,11 +194,15 @@ struct SendJob {
     std::vector<std::pair<std::string, std::string>> lines;
     std::optional<std::pair<std::string, std::string>> proxyCredentials;
     std::string method;
-    std::string url;                  // as opened
+    std::string url;   // as opened
+    std::string host;  // of `url`, whose connection the request makes
+    int port = 0;
     std::optional<std::string> body;  // none: sent without a body
     bool followRedirects = true;
     std::uint64_t maxBodyBytes = 0;
-    std::shared_ptr<windows::wine::PeerConnections> peers;
+    // Shared: the job is copied into its thread's queue.
+    std::shared_ptr<windows::wine::OwnConnections> connections;
+    std::shared_ptr<windows::wine::RequestIntake> intake;
     windows::wine::MemoryGrowthWatch memory;
     Clock::time_point startedAt;
     // Wine's object waits for a response's headers without a limit, whatever
@@ -209,7 +217,12 @@ struct SendJob {
             ~Answer() { exchange.answered.Set(); }
         } answer{*exchange};
         LateBound& object = session->object;
-        memory.Start();
+        connections = std::make_shared<windows::wine::OwnConnections>(host, port);
+        intake = std::make_shared<windows::wine::RequestIntake>();
+        memory.Start(intake.get());
+        if (body) {
+            intake->Took(body->size());  // the copies of it that go out
+        }
         startedAt = Clock::now();
         for (const auto& [name, value] : lines) {
             Variant header = Variant::Text(name);
@@ -241,8 +254,10 @@ struct SendJob {
             return;
         }
         if (!Await()) {
-            // Given up on, by the caller or a ceiling: the connection is shut
-            // down already, so the object's reading ends at its next read.
+            // Given up on, by the caller or a ceiling: the request's connection
+            // is shut down (or will be, once no other request may be using
+            // it), so the object's reading ends at its next read.
+            LetGo();
             object.Call(L"Abort", {});
             Variant number;
             session->leak = SUCCEEDED(object.Get(L"Status", &number));
@@ -269,6 +284,8 @@ struct SendJob {
                 exchange->failure = {FailureReason::TooLarge, "no memory for the body"};
             }
         }
+        intake->Expect(0);
+        intake->Took(exchange->body.size());
     }
 
   private:
@@ -340,8 +357,11 @@ struct SendJob {
             // Wine's object closes the handle that the wait is still waiting on.
             std::optional<windows::wine::ScopedThreadTicks> ticks;
             ticks.emplace(TickPeriod, [this, &ticks, &finalSeen] {
-                if (exchange->givenUp || (!finalSeen && LookAtHeaders(&finalSeen)) ||
-                    LookAtMemory(finalSeen) || LookAtHeaderWait(finalSeen)) {
+                if (exchange->givenUp) {
+                    LetGo();
+                    ticks->Stop();
+                } else if ((!finalSeen && LookAtHeaders(&finalSeen)) || LookAtMemory(finalSeen) ||
+                           LookAtHeaderWait(finalSeen)) {
                     ticks->Stop();
                 }
             });
@@ -405,6 +425,7 @@ struct SendJob {
             return false;
         }
         *finalSeen = true;
+        connections->Made();
         std::string headers = AsDocumentedHeaders(text.AsText());
         const std::size_t headerBytes = headers.size();
         const auto announced = AnnouncedLength(headers);
@@ -417,6 +438,10 @@ struct SendJob {
             return End({FailureReason::TooLarge, "the announced body passes its ceiling"});
         }
         bodyBounded = maxBodyBytes == 0 || http::HasNoBody(method, status) || announced;
+        // What the object is about to read out of sight, for the other requests' watches.
+        if (!http::HasNoBody(method, status)) {
+            intake->Expect(announced ? *announced : maxBodyBytes + BodyGrowthMargin);
+        }
         return false;
     }
 
@@ -436,12 +461,20 @@ struct SendJob {
     }
 
     // Decides the outcome (the caller goes on at once) and shuts the
-    // connection down under the object, whose reading then fails.
+    // request's connection down under the object, whose reading then fails.
     bool End(TransferFailure why) {
         exchange->failure = std::move(why);
         exchange->answered.Set();
-        peers->ShutDown();
+        LetGo();
         return true;
+    }
+
+    // Once the request is given up on: its connection is shut down, and what it
+    // expected no longer counts for the other requests (its wait may never end
+    // under Wine).
+    void LetGo() {
+        intake->Expect(0);
+        connections->ShutDown();
     }
 
     void ReadStatusAndHeaders(int* status, std::string* headers) {
@@ -494,7 +527,14 @@ struct HttpRequestObject::State {
     bool StartSession() {
         auto fresh = std::make_unique<windows::ObjectThread>();
         auto made = std::make_shared<ObjectSession>();
-        fresh->Run([&made] { made->object = LateBound(NewRequestObject()); });
+        fresh->Run([&made] {
+            made->object = LateBound(NewRequestObject());
+            if (made->object.Valid()) {
+                Variant which = Variant::Integer(OptionMaxResponseHeaderSize);
+                Variant most = Variant::Integer(static_cast<long>(MaxResponseHeaderBytes));
+                made->object.PutIndexed(L"Option", which, most);
+            }
+        });
         if (!made->object.Valid()) {
             return false;
         }
@@ -644,12 +684,11 @@ struct HttpRequestObject::State {
         }
     }
 
-    // Leaves the request to the object's thread: its connection is shut down,
-    // so that the object's next read fails, and the object is ended and
-    // released there. The status and headers that arrived stay.
+    // Leaves the request to the object's thread, which shuts its connection
+    // down, so that the object's next read fails, and ends and releases the
+    // object there. The status and headers that arrived stay.
     void GiveUp(SendExchange& exchange, TransferFailure why) {
         exchange.givenUp = true;
-        windows::wine::PeerConnections(host, port).ShutDown();
         {
             std::lock_guard lock(exchange.mutex);
             status = exchange.status;
@@ -801,7 +840,8 @@ bool HttpRequestObject::Send(std::string_view body) {
     job.url = s.url;
     job.followRedirects = s.followRedirects;
     job.maxBodyBytes = s.limits.maxBodyBytes;
-    job.peers = std::make_shared<windows::wine::PeerConnections>(s.host, s.port);
+    job.host = s.host;
+    job.port = s.port;
     if (s.timeoutsMs[3] > 0) {
         job.headerWait = std::chrono::milliseconds(static_cast<long long>(s.timeoutsMs[3]) +
                                                    std::max(s.timeoutsMs[1], 0));

@@ -179,6 +179,10 @@ struct Handle {
     // An operation was left to WinINet when the request gave up waiting: the
     // handle cannot take another one.
     bool abandoned = false;
+    // What the request took in, for the other requests' watches of the process,
+    // and the connections its current hop may be using.
+    windows::wine::RequestIntake intake;
+    std::unique_ptr<windows::wine::OwnConnections> connections;
 };
 
 namespace {
@@ -269,36 +273,35 @@ bool MayGoOn(Handle* request, bool waited) {
     return true;
 }
 
-// Shuts the connections to the server of `url` down under WinINet, whose
-// reading of them then fails.
-void CutConnectionsTo(const std::string& url) {
-    const auto [host, port] = windows::HostAndPort(url);
-    windows::wine::PeerConnections(host, port).ShutDown();
-}
-
 // A send's wait for its response's head. WinINet reads the head on a thread of
 // its own that holds the request (a query of it meanwhile waits) and tells
 // nothing until the head has ended; WinINet under Wine reads header lines
 // without end, its memory growing. So what the process holds bounds the head
 // instead (platform/windows/wine/memory_growth.h), and a head past that is ended
-// by shutting the connections to the server down under WinINet, whose reading
-// then fails and lets the memory go. (Through a proxy the connection is the
+// by shutting the request's connection down under WinINet, whose reading then
+// fails and lets the memory go. (Through a proxy the connection is the
 // proxy's: the growth still ends the request, but nothing is cut.)
 class HeadWait {
   public:
-    explicit HeadWait(std::string url) : url_(std::move(url)) { memory_.Start(); }
+    explicit HeadWait(Handle* request) : request_(request) { memory_.Start(&request->intake); }
 
     // True once the head grew the process past its allowance.
     bool PassedItsCeiling() {
         return memory_.SustainedGrowth() > windows::wine::HeaderGrowthCeiling;
     }
 
-    void CutTheConnection() const { CutConnectionsTo(url_); }
+    void CutTheConnection() const { request_->connections->ShutDown(); }
 
   private:
-    std::string url_;
+    Handle* request_;
     windows::wine::MemoryGrowthWatch memory_;
 };
+
+// The connections a hop to `url` may be using, registered before it connects.
+std::unique_ptr<windows::wine::OwnConnections> ConnectionsTo(const std::string& url) {
+    const auto [host, port] = windows::HostAndPort(url);
+    return std::make_unique<windows::wine::OwnConnections>(host, port);
+}
 
 // After a call that returned FALSE: waits for the operation WinINet took over
 // (ERROR_IO_PENDING) in slices, until it completes (true, its result in
@@ -428,6 +431,7 @@ bool OpenHop(Handle* request, std::shared_ptr<InternetNode> connection, const st
     }
     auto node = std::make_shared<InternetNode>(hop, std::move(connection));
     node->cacheUrl = QueryUrl(hop);
+    request->connections = ConnectionsTo(node->cacheUrl);
     if (!SetTimeLimits(hop, request->limits.deadline.count())) {
         return false;
     }
@@ -585,7 +589,8 @@ bool SendHop(Handle* request) {
         !http::EqualsIgnoringCase(request->verb, "GET") &&
         !(http::EqualsIgnoringCase(request->verb, "HEAD") && request->body.empty());
     completion.body = withBody ? request->body : std::string();
-    HeadWait head(request->node->cacheUrl);
+    HeadWait head(request);
+    request->intake.Took(completion.body.size());  // the copies of it that go out
     const bool sent = Complete(
         request,
         [&] {
@@ -607,6 +612,7 @@ bool SendHop(Handle* request) {
         return false;
     }
     request->bodyWaiting = true;
+    request->connections->Made();
     if (request->secure && request->proxied && !CameOverTls(request->internet())) {
         return Fail(request, FailureReason::BadResponse,
                     "the response of a secure request did not come over TLS (a proxy that "
@@ -710,7 +716,7 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
             // WinINet under Wine takes an interim answer other than 100 for
             // the response, and the answers after it for a body it reads on
             // (also at the close) for as long as the server sends them.
-            CutConnectionsTo(request->node->cacheUrl);
+            request->connections->ShutDown();
             return Fail(request, FailureReason::BadResponse,
                         "an interim answer came as the response",
                         ERROR_HTTP_INVALID_SERVER_RESPONSE);
@@ -822,6 +828,7 @@ bool ReadResponse(Handle* request, void* buffer, std::uint32_t size, std::uint32
                 break;
             }
             request->bytesRead += count;
+            request->intake.Took(count);
             request->heldBegin = 0;
             request->heldEnd = count;
         }
@@ -876,11 +883,11 @@ bool CloseHandle(Handle* handle) {
     }
     if (handle->kind == Handle::Kind::Request) {
         const FailureReason reason = handle->failure.reason;
-        if (handle->bodyWaiting && handle->node &&
+        if (handle->bodyWaiting && handle->node && handle->connections &&
             (reason == FailureReason::TimedOut || reason == FailureReason::Aborted)) {
             // A body given up on: WinINet under Wine would read the rest of it
             // at the close, for as long as the server sends.
-            CutConnectionsTo(handle->node->cacheUrl);
+            handle->connections->ShutDown();
         }
         LetGo(std::move(handle->node), handle->bodyWaiting);
     }

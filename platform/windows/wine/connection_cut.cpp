@@ -2,20 +2,72 @@
 
 #include "platform/windows/wine/connection_cut.h"
 
+#include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace tavelloq::platform::windows::wine {
 namespace {
 
 // Socket handles are kernel handles: multiples of four, and in a process like
 // this one (a few hundred handles) far below this bound. Asking a value that is
-// no socket for its peer fails at once: the whole range takes about 0.4 ms
-// under Wine 8.
+// no socket for its peer fails at once.
 constexpr std::uintptr_t LastHandleValue = std::uintptr_t{1} << 16;
+
+struct Connected {
+    SOCKET socket;
+    sockaddr_storage peer;
+};
+using Sockets = std::vector<SOCKET>;  // in handle order
+
+// Every socket of the process that has a peer, in handle order.
+std::vector<Connected> ConnectedSockets() {
+    std::vector<Connected> all;
+    for (std::uintptr_t value = 4; value < LastHandleValue; value += 4) {
+        Connected connected{static_cast<SOCKET>(value), {}};
+        int length = sizeof connected.peer;
+        if (getpeername(connected.socket, reinterpret_cast<sockaddr*>(&connected.peer), &length) ==
+            0) {
+            all.push_back(connected);
+        }
+    }
+    return all;
+}
+
+Sockets HandlesOf(const std::vector<Connected>& all) {
+    Sockets sockets;
+    sockets.reserve(all.size());
+    for (const Connected& connected : all) {
+        sockets.push_back(connected.socket);
+    }
+    return sockets;
+}
+
+Sockets Minus(const Sockets& a, const Sockets& b) {
+    Sockets rest;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(rest));
+    return rest;
+}
+
+Sockets Union(const Sockets& a, const Sockets& b) {
+    Sockets both;
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+    return both;
+}
+
+Sockets Common(const Sockets& a, const Sockets& b) {
+    Sockets common;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(common));
+    return common;
+}
 
 bool SameAddress(const sockaddr_storage& a, const sockaddr_storage& b) {
     if (a.ss_family != b.ss_family) {
@@ -35,69 +87,161 @@ int PortOf(const sockaddr_storage& address) {
                      : reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
 }
 
-}  // namespace
-
-PeerConnections::PeerConnections(std::string host, int port) : host_(std::move(host)), port_(port) {
-    if (host_.size() > 2 && host_.front() == '[' && host_.back() == ']') {
-        host_ = host_.substr(1, host_.size() - 2);
+std::vector<sockaddr_storage> Resolve(const std::string& host) {
+    std::vector<sockaddr_storage> addresses;
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) {
+        return addresses;
     }
+    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET || entry->ai_family == AF_INET6) {
+            sockaddr_storage address{};
+            std::memcpy(&address, entry->ai_addr, entry->ai_addrlen);
+            addresses.push_back(address);
+        }
+    }
+    freeaddrinfo(found);
+    return addresses;
 }
 
-PeerConnections::~PeerConnections() {
+}  // namespace
+
+struct OwnConnections::Entry {
+    std::string host;
+    int port = 0;
+    Sockets before;  // the process's connected sockets when the request began
+    Sockets idle;    // of those, the ones no other request may have been using then
+    // All connected sockets once the request's connection was surely made.
+    std::optional<Sockets> made;
+    std::vector<sockaddr_storage> server;  // resolved when the request is given up on
+    bool cut = false;                      // given up on: shut its sockets down
+    bool ended = false;                    // its request is gone
+    Sockets done;                          // shut down already
+
+    // The sockets of `now` that the request may be using.
+    Sockets MayBeUsing(const Sockets& now) const {
+        return Common(Union(Minus(made ? *made : now, before), idle), now);
+    }
+};
+
+namespace {
+
+// The requests of the process that may be using a connection, and those whose
+// shut-down waits for another. Made once and never destroyed, so that a thread
+// still running at the process's exit never finds it gone.
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<OwnConnections::Entry>> entries;
+
+    // What the live requests other than `except` may be using.
+    Sockets InUse(const Sockets& now, const OwnConnections::Entry* except) const {
+        Sockets used;
+        for (const auto& entry : entries) {
+            if (entry.get() != except && !entry->ended && !entry->cut) {
+                used = Union(used, entry->MayBeUsing(now));
+            }
+        }
+        return used;
+    }
+
+    // Shuts down what each request given up on may alone be using, and lets
+    // go of ended requests with nothing more to shut down.
+    void Sweep() {
+        const auto all = ConnectedSockets();
+        const Sockets now = HandlesOf(all);
+        for (const auto& entry : entries) {
+            if (!entry->cut) {
+                continue;
+            }
+            Sockets toServer;
+            for (const SOCKET socket : Minus(entry->MayBeUsing(now), entry->done)) {
+                const auto& peer =
+                    std::find_if(all.begin(), all.end(), [socket](const Connected& c) {
+                        return c.socket == socket;
+                    })->peer;
+                if (PortOf(peer) == entry->port &&
+                    std::any_of(
+                        entry->server.begin(), entry->server.end(),
+                        [&peer](const sockaddr_storage& a) { return SameAddress(peer, a); })) {
+                    toServer.push_back(socket);
+                }
+            }
+            const Sockets alone = Minus(toServer, InUse(now, entry.get()));
+            for (const SOCKET socket : alone) {
+                shutdown(socket, SD_BOTH);
+            }
+            entry->done = Union(Common(entry->done, now), alone);
+            // An ended request with nothing left to shut down can go.
+            if (entry->ended && alone.size() == toServer.size()) {
+                entry->cut = false;
+            }
+        }
+        std::erase_if(entries, [](const auto& entry) { return entry->ended && !entry->cut; });
+    }
+};
+
+Registry& TheRegistry() {
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+}  // namespace
+
+OwnConnections::OwnConnections(std::string host, int port) : entry_(std::make_shared<Entry>()) {
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    entry_->host = std::move(host);
+    entry_->port = port;
+    WSADATA data{};
+    started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    entry_->before = HandlesOf(ConnectedSockets());
+    entry_->idle = Minus(entry_->before, registry.InUse(entry_->before, nullptr));
+    registry.entries.push_back(entry_);
+}
+
+OwnConnections::~OwnConnections() {
+    {
+        Registry& registry = TheRegistry();
+        const std::lock_guard lock(registry.mutex);
+        entry_->ended = true;
+        registry.Sweep();
+    }
     if (started_) {
         WSACleanup();
     }
 }
 
-template <typename Visit>
-void PeerConnections::ForEach(Visit visit) {
-    if (host_.empty() || port_ <= 0) {
-        return;
-    }
-    if (!resolved_) {
-        resolved_ = true;
-        WSADATA data{};
-        started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-        if (!started_) {
-            return;
-        }
-        addrinfo hints{};
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        if (getaddrinfo(host_.c_str(), nullptr, &hints, &found) != 0) {
-            return;
-        }
-        for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-            if (entry->ai_family == AF_INET || entry->ai_family == AF_INET6) {
-                sockaddr_storage address{};
-                std::memcpy(&address, entry->ai_addr, entry->ai_addrlen);
-                addresses_.push_back(address);
-            }
-        }
-        freeaddrinfo(found);
-    }
-    if (addresses_.empty()) {
-        return;
-    }
-    for (std::uintptr_t value = 4; value < LastHandleValue; value += 4) {
-        const auto candidate = static_cast<SOCKET>(value);
-        sockaddr_storage peer{};
-        int length = sizeof peer;
-        if (getpeername(candidate, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
-            PortOf(peer) != port_) {
-            continue;
-        }
-        for (const sockaddr_storage& address : addresses_) {
-            if (SameAddress(peer, address)) {
-                visit(candidate);
-                break;
-            }
-        }
+void OwnConnections::Made() {
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    if (!entry_->made) {
+        entry_->made = HandlesOf(ConnectedSockets());
+        registry.Sweep();
     }
 }
 
-void PeerConnections::ShutDown() {
-    ForEach([](SOCKET socket) { shutdown(socket, SD_BOTH); });
+void OwnConnections::ShutDown() {
+    if (!started_ || entry_->port <= 0) {
+        return;
+    }
+    // Resolved outside the lock: a name may take its time.
+    auto server = Resolve(entry_->host);
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    if (entry_->cut || entry_->ended) {
+        return;
+    }
+    entry_->server = std::move(server);
+    if (!entry_->made) {
+        entry_->made = HandlesOf(ConnectedSockets());
+    }
+    entry_->cut = true;
+    registry.Sweep();
 }
 
 }  // namespace tavelloq::platform::windows::wine
