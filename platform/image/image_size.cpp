@@ -115,6 +115,52 @@ std::optional<PixelSize> BmpSize(std::string_view bytes) {
                                                       : static_cast<std::uint32_t>(height)};
 }
 
+// The logical screen, or the first image when it claims more: a decoder may make
+// room for either. Extensions (a length byte, then that many bytes, up to an empty
+// one) come before the image's descriptor.
+std::optional<PixelSize> GifSize(std::string_view bytes) {
+    constexpr std::size_t HeaderBytes = 13, DescriptorBytes = 10;
+    if (bytes.size() < HeaderBytes) {
+        return std::nullopt;
+    }
+    const PixelSize screen{Little(bytes, 6, 2), Little(bytes, 8, 2)};
+    const auto flags = static_cast<unsigned char>(bytes[10]);
+    std::size_t at =
+        HeaderBytes + ((flags & 0x80) != 0 ? std::size_t{3} << ((flags & 0x07) + 1) : 0);
+    while (at + 2 < bytes.size() && bytes[at] == 0x21) {
+        at += 2;
+        while (at < bytes.size() && bytes[at] != 0) {
+            at += 1 + static_cast<unsigned char>(bytes[at]);
+        }
+        ++at;
+    }
+    if (at + DescriptorBytes <= bytes.size() && bytes[at] == 0x2C) {
+        const PixelSize image{Little(bytes, at + 5, 2), Little(bytes, at + 7, 2)};
+        if (image.Pixels() > screen.Pixels()) {
+            return image;
+        }
+    }
+    return screen;
+}
+
+// The first image of an icon (the frame decoders take first): a PNG inside it
+// claims its own size; a bitmap's width and height are a byte each, 0 for 256.
+std::optional<PixelSize> IconSize(std::string_view bytes) {
+    constexpr std::size_t FirstEntry = 6, EntryBytes = 16;
+    if (bytes.size() < FirstEntry + EntryBytes) {
+        return std::nullopt;
+    }
+    const std::size_t offset = Little(bytes, FirstEntry + 12, 4);
+    if (offset < bytes.size() && bytes.substr(offset).starts_with("\x89PNG\r\n\x1A\n")) {
+        return ClaimedSize(bytes.substr(offset));
+    }
+    const auto side = [&](std::size_t at) {
+        const std::uint32_t value = Little(bytes, at, 1);
+        return value == 0 ? 256u : value;
+    };
+    return PixelSize{side(FirstEntry), side(FirstEntry + 1)};
+}
+
 }  // namespace
 
 std::optional<PixelSize> ClaimedSize(std::string_view bytes) {
@@ -125,8 +171,8 @@ std::optional<PixelSize> ClaimedSize(std::string_view bytes) {
         bytes.substr(12, 4) == "IHDR") {
         return PixelSize{Big(bytes, 16, 4), Big(bytes, 20, 4)};
     }
-    if ((bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) && bytes.size() >= 10) {
-        return PixelSize{Little(bytes, 6, 2), Little(bytes, 8, 2)};
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) {
+        return GifSize(bytes);
     }
     if (bytes.starts_with("BM")) {
         return BmpSize(bytes);
@@ -136,6 +182,9 @@ std::optional<PixelSize> ClaimedSize(std::string_view bytes) {
     }
     if (bytes.size() >= 8 && (bytes.starts_with("II*\0"sv) || bytes.starts_with("MM\0*"sv))) {
         return TiffSize(bytes);
+    }
+    if (bytes.starts_with("\0\0\1\0"sv) || bytes.starts_with("\0\0\2\0"sv)) {  // icon, cursor
+        return IconSize(bytes);
     }
     if (bytes.size() >= 20 && bytes.starts_with("DDS ")) {
         return PixelSize{Little(bytes, 16, 4), Little(bytes, 12, 4)};

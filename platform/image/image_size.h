@@ -17,8 +17,8 @@ struct PixelSize {
 };
 
 // The width and height in the header of a JPEG (its frame header), PNG, GIF (the
-// logical screen), BMP, WebP, TIFF (the first image) or DDS image; nothing for
-// other bytes, or when the header is cut off before them.
+// logical screen or its first image, whichever is larger), BMP, WebP, TIFF, ICO or CUR (their first
+// image) or DDS image; nothing for other bytes, or when the header is cut off before them.
 std::optional<PixelSize> ClaimedSize(std::string_view bytes);
 
 }  // namespace tavelloq::platform::image

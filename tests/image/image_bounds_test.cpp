@@ -16,6 +16,8 @@
 namespace tavelloq::platform::image {
 namespace {
 
+using namespace std::string_literals;
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool Sanitized = true;  // shadow memory and quarantines make memory figures meaningless
 #else
@@ -82,6 +84,16 @@ TEST(ImageBounds, TheHeadersSizeIsReadForEveryCommonFormat) {
         EXPECT_EQ(size->width, 64u);
         EXPECT_EQ(size->height, 48u);
     }
+    // An icon whose first image is a PNG: the PNG's own header counts.
+    const Bytes icon =
+        "\0\0\1\0\1\0\0\0\0\0\1\0\x20\0\0\0\0\0\x16\0\0\0"s + test::MakeBlackPng(30000, 30000);
+    EXPECT_EQ(CheckImage(icon).verdict, ImageVerdict::TooLarge);
+    // A GIF whose first image claims 65535 x 65535 on a screen of 20 x 10.
+    Bytes wideImage = test::MakeGif(20, 10);
+    const std::size_t descriptor = 13 + 3 * 128;
+    ASSERT_EQ(wideImage[descriptor], ',');
+    wideImage.replace(descriptor + 5, 4, "\xFF\xFF\xFF\xFF");
+    EXPECT_EQ(CheckImage(wideImage).verdict, ImageVerdict::TooLarge);
     const std::optional<PixelSize> gif = ClaimedSize(test::MakeGif(20, 10));
     ASSERT_TRUE(gif);
     EXPECT_EQ(gif->Pixels(), 200u);
