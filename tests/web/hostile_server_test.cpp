@@ -245,6 +245,29 @@ TEST_F(HostileServer, ARedirectToAnotherPortIsFollowedThere) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(FetchViaWinInet(server.Url("/nowhere")), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, NoHang);
+    // The other port named without a scheme, and a port that is none: the
+    // first server is not asked again.
+    server.Route("/page", test_support::Reply(404, "not here"));
+    const std::string otherPort = std::to_string(other.Port());
+    const struct {
+        std::string location;
+        const char* body;
+        int status;
+    } odd[] = {{"//127.0.0.1:" + otherPort + "/page", "moved here", 200},
+               {"http://127.0.0.1:99999/page", "", 0},
+               {"http://127.0.0.1:" + otherPort + "0/page", "", 0}};
+    for (const auto& c : odd) {
+        SCOPED_TRACE(c.location);
+        server.Route("/odd", test_support::RedirectTo(302, c.location));
+        KNOWN_WINE_DIFFERENCE(
+            "Wine's request object follows a Location without a scheme or with a port past "
+            "65535 to the first server",
+            {
+                EXPECT_EQ(Page("/odd", {}, &status), c.body);
+                EXPECT_EQ(status, c.status);
+            });
+        EXPECT_EQ(FetchViaWinInet(server.Url("/odd")), c.body);
+    }
     // There the deadline still holds.
     other.Route("/stall", test_support::StallFor(NoHang));
     server.Route("/stalled", test_support::RedirectTo(302, other.Url("/stall")));
@@ -338,17 +361,21 @@ TEST_F(HostileServer, ACutOffOrStalledChunkedImageGivesNothing) {
 TEST_F(HostileServer, AnOverflowingOrMalformedChunkSizeFailsTheTransfer) {
     const std::string image(5000, 'I');
     const std::string sizes[] = {"ffffffffffffffff0", "10000000000000000", "zz", "-1388", ""};
-    for (const bool closes : {false, true}) {
+    enum class End { KeptOpen, Closed, ClosedAsAnnounced };
+    for (const End end : {End::KeptOpen, End::Closed, End::ClosedAsAnnounced}) {
         for (const std::string& size : sizes) {
-            SCOPED_TRACE(size + (closes ? ", then closed" : ", kept open"));
-            server.Route("/chunked", [&image, size, closes](test_support::Exchange& exchange) {
-                exchange.WriteRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" +
-                                  std::string(closes ? "Connection: close\r\n" : "") + "\r\n" +
-                                  size + "\r\n" + image + "\r\n0\r\n\r\n");
-                if (closes) {
-                    exchange.CloseAfter();
-                } else {
+            SCOPED_TRACE(size + (end == End::KeptOpen ? ", kept open"
+                                 : end == End::Closed ? ", then closed"
+                                                      : ", then closed as announced"));
+            server.Route("/chunked", [&image, size, end](test_support::Exchange& exchange) {
+                exchange.WriteRaw(
+                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" +
+                    std::string(end == End::ClosedAsAnnounced ? "Connection: close\r\n" : "") +
+                    "\r\n" + size + "\r\n" + image + "\r\n0\r\n\r\n");
+                if (end == End::KeptOpen) {
                     exchange.Sleep(NoHang);
+                } else {
+                    exchange.CloseAfter();
                 }
             });
             int status = 0;
@@ -361,7 +388,7 @@ TEST_F(HostileServer, AnOverflowingOrMalformedChunkSizeFailsTheTransfer) {
                 continue;
             }
             EXPECT_EQ(Page("/chunked", {.deadline = ShortDeadline}, &status), "");
-            if (closes && size == "ffffffffffffffff0") {
+            if (end == End::ClosedAsAnnounced && size == "ffffffffffffffff0") {
                 KNOWN_WINE_DIFFERENCE(
                     "Wine's WinINet reads on to the close after a chunk size past 32 bits",
                     EXPECT_EQ(FetchViaWinInet(server.Url("/chunked"), {.deadline = ShortDeadline}),

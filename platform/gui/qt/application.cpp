@@ -61,12 +61,13 @@ void RunWindowApplication(int argc, char** argv, const std::function<Form&()>& c
     const WindowEventsDuringRequests windowEventsDuringRequests;
     form.Show();
     EndProgramWhenWindowDestroyed(WidgetOf(form).winId());
-    QApplication::exec();
+    // Its code is not 0 only when the loop was ended as a failure.
+    const int exitCode = QApplication::exec();
 
     // Background tasks may still be running and using the window and whatever else
     // the program gave them: end the process here instead of destroying anything.
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(exitCode);
 }
 
 }  // namespace tavelloq::platform::gui

@@ -48,7 +48,8 @@ void RunWindowApplication(int /*argc*/, char** /*argv*/, const std::function<For
     form.Show();
 
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    BOOL got = FALSE;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
         // Tab and the arrow keys move between the controls, as in a dialog.
         if (native != nullptr && native->handle() != nullptr &&
             IsDialogMessageW(native->handle(), &message)) {
@@ -59,10 +60,12 @@ void RunWindowApplication(int /*argc*/, char** /*argv*/, const std::function<For
     }
 
     // The loop ends without the window's close only when something posts the quit
-    // message; end the same way as a close does.
+    // message, whose code is the exit code, or when the loop itself fails (-1),
+    // which is no normal end; end the same way as a close does.
+    const UINT exitCode = got < 0 ? 1 : static_cast<UINT>(message.wParam);
     std::fflush(nullptr);
-    TerminateProcess(GetCurrentProcess(), 0);
-    ExitProcess(0);
+    TerminateProcess(GetCurrentProcess(), exitCode);
+    ExitProcess(exitCode);
 }
 
 }  // namespace tavelloq::platform::gui
