@@ -694,6 +694,7 @@ struct HttpRequestObject::State {
         }
         failure = std::move(why);
         renewObject = true;
+        thread->GiveUp();
         EndSession();
     }
 
@@ -740,6 +741,7 @@ struct HttpRequestObject::State {
             // on ending it, so the next request goes out on a fresh object.
             s.failure = std::move(*exchange->failure);
             s.renewObject = true;
+            s.thread->GiveUp();
             s.EndSession();
             return false;
         }
