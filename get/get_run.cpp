@@ -127,7 +127,7 @@ bool GetRun::ReadArchiveFile(std::string* error) {
     if (options_.archiveFile.empty() || ReadArchive(options_.archiveFile, &archive_)) {
         return true;
     }
-    *error = "cannot read the archive " + options_.archiveFile;
+    *error = reporter_.Wording(Message::CannotReadArchive, {options_.archiveFile});
     return false;
 }
 
@@ -146,8 +146,8 @@ void GetRun::PageDone(const GalleryInfo& info, const PageReport& page) {
 
 bool GetRun::RecordGallery(const GalleryInfo& info, const GalleryTotals& totals, bool done) {
     if (options_.writeInfo && !WriteGalleryInfo(info, pageReports_, program_)) {
-        reporter_.Error("cannot write " + platform::JoinPath(info.folder, GalleryInfoName) +
-                        ": check that the folder is writable and has room");
+        reporter_.Error(reporter_.Wording(Message::CannotWriteFile,
+                                          {platform::JoinPath(info.folder, GalleryInfoName)}));
         return false;
     }
     // Saved whole: every page of the gallery, none failed.
@@ -158,8 +158,7 @@ bool GetRun::RecordGallery(const GalleryInfo& info, const GalleryTotals& totals,
     }
     const std::string entry = ArchiveEntry(platform::GbkToUtf8(hosts_.pageBase), info.code);
     if (!AddToArchive(options_.archiveFile, entry)) {
-        reporter_.Error("cannot add to the archive " + options_.archiveFile +
-                        ": check that it is writable and its disk has room");
+        reporter_.Error(reporter_.Wording(Message::CannotAddToArchive, {options_.archiveFile}));
         return false;
     }
     archive_.insert(entry);
@@ -171,8 +170,7 @@ bool GetRun::ReportWrites(const GalleryInfo& info, GalleryTotals* totals, bool w
     for (ImageWriter::Written& written : writer_->Take(wait)) {
         if (!written.ok) {
             if (allWritten) {
-                reporter_.Error("cannot write " + written.path +
-                                ": check that the folder is writable and has room");
+                reporter_.Error(reporter_.Wording(Message::CannotWriteFile, {written.path}));
             }
             allWritten = false;
             totals->failed.push_back({written.number, "could not be written"});
@@ -214,35 +212,35 @@ bool MakeFolderAndParents(const std::string& folder) {
 
 // Why `folder` could not be made: the nearest level above it that is there is a
 // file, or a folder that takes no new folder.
-std::string WhyNoFolder(const std::string& folder) {
+std::string WhyNoFolder(const std::string& folder, const Reporter& reporter) {
     std::string level = ParentOf(folder);
     while (!level.empty() && !platform::PathExists(level)) {
         level = ParentOf(level);
     }
     if (level.empty()) {
-        return "it cannot be made here";
+        return reporter.Wording(Message::FolderCannotBeMadeHere);
     }
     if (platform::CreateFolder(level)) {
-        return level + " takes no new folder (check its permissions)";
+        return reporter.Wording(Message::LevelTakesNoFolder, {level});
     }
-    return level + " is a file, not a folder";
+    return reporter.Wording(Message::LevelIsAFile, {level});
 }
 
 bool GetRun::PrepareOutputFolder() {
     if (platform::PathExists(options_.outputFolder) &&
         !platform::CreateFolder(options_.outputFolder)) {
-        reporter_.Error("cannot use the output folder " + options_.outputFolder +
-                        ": it is a file, not a folder");
+        reporter_.Error(reporter_.Wording(Message::OutputFolderIsAFile, {options_.outputFolder}));
         return false;
     }
     if (!MakeFolderAndParents(options_.outputFolder)) {
-        reporter_.Error("cannot create the output folder " + options_.outputFolder + ": " +
-                        WhyNoFolder(options_.outputFolder));
+        reporter_.Error(reporter_.Wording(
+            Message::CannotCreateOutputFolder,
+            {options_.outputFolder, WhyNoFolder(options_.outputFolder, reporter_)}));
         return false;
     }
     if (!platform::CreateFolder(SiteFolderIn(options_.outputFolder))) {
-        reporter_.Error("cannot write into the output folder " + options_.outputFolder +
-                        ": check its permissions or choose another with -o");
+        reporter_.Error(
+            reporter_.Wording(Message::CannotWriteOutputFolder, {options_.outputFolder}));
         return false;
     }
     outputReady_ = true;
@@ -435,10 +433,8 @@ std::string GetRun::TakeGalleryFolder(const Gallery& gallery, const GalleryInfo&
         auto held =
             std::make_unique<platform::FileLock>(platform::JoinPath(folder, GalleryLockName));
         if (!made || !held->Opened()) {
-            reporter_.Error(made ? "cannot write into the folder " + folder +
-                                       ": check that it is writable and has room"
-                                 : "cannot create the folder " + folder +
-                                       ": check that the output folder is writable");
+            reporter_.Error(reporter_.Wording(
+                made ? Message::CannotWriteFolder : Message::CannotCreateFolder, {folder}));
             stop_ = RunStop::CannotWrite;
             return {};
         }
@@ -463,8 +459,7 @@ std::string GetRun::TakeGalleryFolder(const Gallery& gallery, const GalleryInfo&
             return folder;
         }
         if (claim == FolderClaim::WriteFailed) {
-            reporter_.Error("cannot write into the folder " + folder +
-                            ": check that it is writable and has room");
+            reporter_.Error(reporter_.Wording(Message::CannotWriteFolder, {folder}));
             stop_ = RunStop::CannotWrite;
             return {};
         }
@@ -687,7 +682,7 @@ int RunGet(const std::vector<std::string>& arguments, const GetDefaults& default
 
     // What the image library says of an image, the run's own report tells.
     platform::image::KeepImageLibraryQuiet();
-    Reporter reporter(ModeOf(options, console), console);
+    Reporter reporter(ModeOf(options, console), console, language);
     GetRun run(
         options,
         {.pageBase = platform::Utf8ToGbk(pageBase), .imageBase = platform::Utf8ToGbk(imageBase)},

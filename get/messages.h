@@ -43,6 +43,48 @@ enum class Message {
     CannotReadInputFile,      // {1} the file
     CannotReadDefaultsFile,   // {1} the file
     DefaultsLineNotAnOption,  // {1} the line
+    // The run: progress, summaries and what stops it.
+    GalleryInto,         // {1} the gallery, {2} its pages, {3} the folder
+    GallerySkippedLine,  // {1} the input, {2} why
+    WaitingForFolder,    // {1} the gallery, {2} the folder
+    PageSaved,           // {1} the code, {2} page/pages, {3} the file, {4} its size
+    PageAlreadyThere,    // {1} the code, {2} page/pages, {3} the file
+    PageFailed,          // {1} the code, {2} page/pages, {3} why
+    PageAgainIn,         // {1} the code, {2} the page, {3} why, {4} seconds
+    ProgressPages,       // {1} pages done, {2} pages, {3} bytes
+    ProgressLeft,        // {1} the time
+    ProgressFailed,      // {1} the count
+    ProgressAgainIn,     // {1} the page, {2} seconds
+    DurationSeconds,     // {1} seconds
+    DurationMinutes,     // {1} minutes, {2} seconds
+    DurationHours,       // {1} hours, {2} minutes
+    PageCountOne,        // {1} the count
+    PageCountMany,       // {1} the count
+    GalleryCountOne,     // {1} the count
+    GalleryCountMany,    // {1} the count
+    AllPagesThereOne,    // {1} the gallery, {2} the count
+    AllPagesThereMany,   // {1} the gallery, {2} the count
+    GallerySummary,  // {1} the gallery, {2} saved, {3} their bytes, {4} already there, {5} failed
+    NotDoneInterrupted,  // {1} the count
+    NotTriedStopped,     // {1} the count, {2} the pages
+    FailedPagesList,     // {1} the pages and why
+    InterruptedRunAgain,
+    RunSummary,                // {1} the galleries, {2} saved, {3} already there, {4} failed
+    GalleriesNotLoaded,        // {1} the galleries
+    GalleriesInArchive,        // {1} the galleries
+    GalleriesNotTried,         // {1} the galleries
+    NotTriedList,              // {1} the inputs
+    CannotReadArchive,         // {1} the file
+    CannotWriteFile,           // {1} the file
+    CannotAddToArchive,        // {1} the file
+    OutputFolderIsAFile,       // {1} the folder
+    CannotCreateOutputFolder,  // {1} the folder, {2} why
+    FolderCannotBeMadeHere,
+    LevelTakesNoFolder,       // {1} the folder above
+    LevelIsAFile,             // {1} the path above
+    CannotWriteOutputFolder,  // {1} the folder
+    CannotWriteFolder,        // {1} the folder
+    CannotCreateFolder,       // {1} the folder
 };
 
 // The text of `message` in `language` (UTF-8), its {1}, {2}, ... replaced by `values`.

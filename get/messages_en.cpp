@@ -135,6 +135,89 @@ std::string_view EnglishText(Message message) {
             return "cannot read the defaults file {1} (--no-config: none)";
         case Message::DefaultsLineNotAnOption:
             return "not a long option (such as --retries 5): \"{1}\"";
+        case Message::GalleryInto:
+            return "{1}: {2} into {3}";
+        case Message::GallerySkippedLine:
+            return "{1}: skipped ({2})";
+        case Message::WaitingForFolder:
+            return "{1}: waiting for another tavelloq-get that is saving into {2}";
+        case Message::PageSaved:
+            return "{1} page {2}: saved {3} ({4})";
+        case Message::PageAlreadyThere:
+            return "{1} page {2}: already there ({3})";
+        case Message::PageFailed:
+            return "{1} page {2}: failed: {3}";
+        case Message::PageAgainIn:
+            return "{1} page {2}: {3}, again in {4} s";
+        case Message::ProgressPages:
+            return ": {1}/{2} pages, {3}";
+        case Message::ProgressLeft:
+            return ", {1} left";
+        case Message::ProgressFailed:
+            return ", {1} failed";
+        case Message::ProgressAgainIn:
+            return "page {1} again in {2} s";
+        case Message::DurationSeconds:
+            return "{1} s";
+        case Message::DurationMinutes:
+            return "{1} min {2} s";
+        case Message::DurationHours:
+            return "{1} h {2} min";
+        case Message::PageCountOne:
+            return "{1} page";
+        case Message::PageCountMany:
+            return "{1} pages";
+        case Message::GalleryCountOne:
+            return "{1} gallery";
+        case Message::GalleryCountMany:
+            return "{1} galleries";
+        case Message::AllPagesThereOne:
+            return "{1}: all {2} page was already there";
+        case Message::AllPagesThereMany:
+            return "{1}: all {2} pages were already there";
+        case Message::GallerySummary:
+            return "{1}: {2} saved ({3}), {4} already there, {5} failed";
+        case Message::NotDoneInterrupted:
+            return ", {1} not done (interrupted)";
+        case Message::NotTriedStopped:
+            return ", {1} not tried (pages {2}: the run stopped)";
+        case Message::FailedPagesList:
+            return "  failed pages: {1}";
+        case Message::InterruptedRunAgain:
+            return "interrupted: run the same command again to fetch the rest";
+        case Message::RunSummary:
+            return "all: {1}, {2} saved, {3} already there, {4} failed";
+        case Message::GalleriesNotLoaded:
+            return ", {1} not loaded";
+        case Message::GalleriesInArchive:
+            return ", {1} in the archive";
+        case Message::GalleriesNotTried:
+            return ", {1} not tried";
+        case Message::NotTriedList:
+            return "  not tried: {1}";
+        case Message::CannotReadArchive:
+            return "cannot read the archive {1}";
+        case Message::CannotWriteFile:
+            return "cannot write {1}: check that the folder is writable and has room";
+        case Message::CannotAddToArchive:
+            return "cannot add to the archive {1}: check that it is writable and its disk has room";
+        case Message::OutputFolderIsAFile:
+            return "cannot use the output folder {1}: it is a file, not a folder";
+        case Message::CannotCreateOutputFolder:
+            return "cannot create the output folder {1}: {2}";
+        case Message::FolderCannotBeMadeHere:
+            return "it cannot be made here";
+        case Message::LevelTakesNoFolder:
+            return "{1} takes no new folder (check its permissions)";
+        case Message::LevelIsAFile:
+            return "{1} is a file, not a folder";
+        case Message::CannotWriteOutputFolder:
+            return "cannot write into the output folder {1}: check its permissions or choose "
+                   "another with -o";
+        case Message::CannotWriteFolder:
+            return "cannot write into the folder {1}: check that it is writable and has room";
+        case Message::CannotCreateFolder:
+            return "cannot create the folder {1}: check that the output folder is writable";
     }
     return {};
 }

@@ -115,6 +115,88 @@ std::string_view ChineseText(Message message) {
             return "无法读取默认设置文件 {1}（--no-config：不读取）";
         case Message::DefaultsLineNotAnOption:
             return "不是长选项（如 --retries 5）：\"{1}\"";
+        case Message::GalleryInto:
+            return "{1}：{2}，保存到 {3}";
+        case Message::GallerySkippedLine:
+            return "{1}：已跳过（{2}）";
+        case Message::WaitingForFolder:
+            return "{1}：正在等待另一个保存到 {2} 的 tavelloq-get";
+        case Message::PageSaved:
+            return "{1} 第 {2} 页：已保存 {3}（{4}）";
+        case Message::PageAlreadyThere:
+            return "{1} 第 {2} 页：已存在（{3}）";
+        case Message::PageFailed:
+            return "{1} 第 {2} 页：失败：{3}";
+        case Message::PageAgainIn:
+            return "{1} 第 {2} 页：{3}，{4} 秒后重试";
+        case Message::ProgressPages:
+            return "：{1}/{2} 页，{3}";
+        case Message::ProgressLeft:
+            return "，还剩 {1}";
+        case Message::ProgressFailed:
+            return "，{1} 页失败";
+        case Message::ProgressAgainIn:
+            return "第 {1} 页 {2} 秒后重试";
+        case Message::DurationSeconds:
+            return "{1} 秒";
+        case Message::DurationMinutes:
+            return "{1} 分 {2} 秒";
+        case Message::DurationHours:
+            return "{1} 小时 {2} 分";
+        case Message::PageCountOne:
+            return "{1} 页";
+        case Message::PageCountMany:
+            return "{1} 页";
+        case Message::GalleryCountOne:
+            return "{1} 个图集";
+        case Message::GalleryCountMany:
+            return "{1} 个图集";
+        case Message::AllPagesThereOne:
+            return "{1}：全部 {2} 页都已存在";
+        case Message::AllPagesThereMany:
+            return "{1}：全部 {2} 页都已存在";
+        case Message::GallerySummary:
+            return "{1}：已保存 {2}（{3}），已存在 {4}，失败 {5}";
+        case Message::NotDoneInterrupted:
+            return "，{1} 页未完成（被中断）";
+        case Message::NotTriedStopped:
+            return "，{1} 页未尝试（第 {2} 页：运行已停止）";
+        case Message::FailedPagesList:
+            return "  失败的页面：{1}";
+        case Message::InterruptedRunAgain:
+            return "已中断：再次运行同一命令即可获取其余部分";
+        case Message::RunSummary:
+            return "全部：{1}，已保存 {2}，已存在 {3}，失败 {4}";
+        case Message::GalleriesNotLoaded:
+            return "，{1}未能加载";
+        case Message::GalleriesInArchive:
+            return "，{1}已在存档中";
+        case Message::GalleriesNotTried:
+            return "，{1}未尝试";
+        case Message::NotTriedList:
+            return "  未尝试：{1}";
+        case Message::CannotReadArchive:
+            return "无法读取存档 {1}";
+        case Message::CannotWriteFile:
+            return "无法写入 {1}：请检查该文件夹是否可写、是否还有空间";
+        case Message::CannotAddToArchive:
+            return "无法添加到存档 {1}：请检查它是否可写、磁盘是否还有空间";
+        case Message::OutputFolderIsAFile:
+            return "无法使用输出文件夹 {1}：它是文件，不是文件夹";
+        case Message::CannotCreateOutputFolder:
+            return "无法创建输出文件夹 {1}：{2}";
+        case Message::FolderCannotBeMadeHere:
+            return "无法在此处创建";
+        case Message::LevelTakesNoFolder:
+            return "{1} 中无法创建新文件夹（请检查其权限）";
+        case Message::LevelIsAFile:
+            return "{1} 是文件，不是文件夹";
+        case Message::CannotWriteOutputFolder:
+            return "无法写入输出文件夹 {1}：请检查其权限，或用 -o 选择其他文件夹";
+        case Message::CannotWriteFolder:
+            return "无法写入文件夹 {1}：请检查它是否可写、是否还有空间";
+        case Message::CannotCreateFolder:
+            return "无法创建文件夹 {1}：请检查输出文件夹是否可写";
     }
     return {};
 }

@@ -9,8 +9,8 @@
 namespace tavelloq::get {
 namespace {
 
-std::string Quantity(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
+std::string Quantity(Language language, int count, Message one, Message many) {
+    return Say(language, count == 1 ? one : many, {std::to_string(count)});
 }
 
 std::string Named(const GalleryInfo& gallery) {
@@ -80,15 +80,17 @@ int ColumnWidth(const std::string& text) {
     return width;
 }
 
-std::string Duration(double seconds) {
+std::string Duration(Language language, double seconds) {
     const long whole = std::lround(seconds);
     if (whole < 60) {
-        return std::to_string(whole) + " s";
+        return Say(language, Message::DurationSeconds, {std::to_string(whole)});
     }
     if (whole < 3600) {
-        return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+        return Say(language, Message::DurationMinutes,
+                   {std::to_string(whole / 60), std::to_string(whole % 60)});
     }
-    return std::to_string(whole / 3600) + " h " + std::to_string(whole % 3600 / 60) + " min";
+    return Say(language, Message::DurationHours,
+               {std::to_string(whole / 3600), std::to_string(whole % 3600 / 60)});
 }
 
 std::string FailedList(const std::vector<FailedPage>& failed) {
@@ -138,7 +140,8 @@ std::string ByteSize(std::uint64_t bytes) {
     return text;
 }
 
-Reporter::Reporter(ReportMode mode, const GetConsole& console) : mode_(mode), console_(console) {}
+Reporter::Reporter(ReportMode mode, const GetConsole& console, Language language)
+    : mode_(mode), console_(console), language_(language) {}
 
 void Reporter::Line(const std::string& text) {
     console_.writeError(Printable(text) + "\n");
@@ -195,9 +198,11 @@ void Reporter::GalleryStarted(const GalleryInfo& gallery) {
             DrawProgress(gallery);
             break;
         case ReportMode::Lines:
-            Line(Named(gallery) + ": " +
-                 Quantity(static_cast<int>(gallery.pageAddresses.size()), "page", "pages") +
-                 " into " + gallery.folder);
+            Line(Say(language_, Message::GalleryInto,
+                     {Named(gallery),
+                      Quantity(language_, static_cast<int>(gallery.pageAddresses.size()),
+                               Message::PageCountOne, Message::PageCountMany),
+                      gallery.folder}));
             break;
         case ReportMode::Quiet:
             break;
@@ -222,7 +227,7 @@ void Reporter::GallerySkipped(const std::string& input, const std::string& code,
         case ReportMode::Terminal:
         case ReportMode::Lines:
             EndProgressLine();
-            Line(input + ": skipped (" + reason + ")");
+            Line(Say(language_, Message::GallerySkippedLine, {input, reason}));
             break;
         case ReportMode::Quiet:
             break;
@@ -238,8 +243,7 @@ void Reporter::WaitingForFolder(const GalleryInfo& gallery, const std::string& f
         case ReportMode::Terminal:
         case ReportMode::Lines:
             EndProgressLine();
-            Line(Named(gallery) + ": waiting for another tavelloq-get that is saving into " +
-                 folder);
+            Line(Say(language_, Message::WaitingForFolder, {Named(gallery), folder}));
             break;
         case ReportMode::Quiet:
             break;
@@ -296,12 +300,12 @@ void Reporter::Page(const GalleryInfo& gallery, const PageReport& page) {
             break;
         case ReportMode::Lines:
             if (page.outcome == PageOutcome::Saved) {
-                Line(gallery.code + " page " + of + ": saved " + page.file + " (" +
-                     ByteSize(page.bytes) + ")");
+                Line(Say(language_, Message::PageSaved,
+                         {gallery.code, of, page.file, ByteSize(page.bytes)}));
             } else if (page.outcome == PageOutcome::Skipped) {
-                Line(gallery.code + " page " + of + ": already there (" + page.file + ")");
+                Line(Say(language_, Message::PageAlreadyThere, {gallery.code, of, page.file}));
             } else {
-                Line(gallery.code + " page " + of + ": failed: " + page.reason);
+                Line(Say(language_, Message::PageFailed, {gallery.code, of, page.reason}));
             }
             break;
         case ReportMode::Quiet:
@@ -318,18 +322,19 @@ void Reporter::Retrying(const GalleryInfo& gallery, int number, const std::strin
              ",\"page\":" + std::to_string(number) + ",\"reason\":" + JsonString(reason) +
              ",\"pause\":" + pause + "}");
     } else if (mode_ == ReportMode::Lines) {
-        Line(gallery.code + " page " + std::to_string(number) + ": " + reason + ", again in " +
-             pause + " s");
+        Line(Say(language_, Message::PageAgainIn,
+                 {gallery.code, std::to_string(number), reason, pause}));
     } else if (mode_ == ReportMode::Terminal && !gallery.pageAddresses.empty()) {
-        retryNote_ = "page " + std::to_string(number) + " again in " + pause + " s";
+        retryNote_ = Say(language_, Message::ProgressAgainIn, {std::to_string(number), pause});
         DrawProgress(gallery);
     }
 }
 
 void Reporter::DrawProgress(const GalleryInfo& gallery) {
     const std::size_t pages = gallery.pageAddresses.size();
-    std::string text = ": " + std::to_string(pagesDone_) + "/" + std::to_string(pages) +
-                       " pages, " + ByteSize(current_.bytes);
+    std::string text =
+        Say(language_, Message::ProgressPages,
+            {std::to_string(pagesDone_), std::to_string(pages), ByteSize(current_.bytes)});
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     if (elapsed > 0.5 && current_.bytes > 0) {
@@ -337,10 +342,11 @@ void Reporter::DrawProgress(const GalleryInfo& gallery) {
     }
     if (pagesFetched_ > 0 && pagesDone_ < static_cast<int>(pages)) {
         const double perPage = elapsed / pagesFetched_;
-        text += ", " + Duration(perPage * static_cast<double>(pages - pagesDone_)) + " left";
+        text += Say(language_, Message::ProgressLeft,
+                    {Duration(language_, perPage * static_cast<double>(pages - pagesDone_))});
     }
     if (!current_.failed.empty()) {
-        text += ", " + std::to_string(current_.failed.size()) + " failed";
+        text += Say(language_, Message::ProgressFailed, {std::to_string(current_.failed.size())});
     }
     if (!retryNote_.empty()) {
         text += " (" + retryNote_ + ")";
@@ -381,7 +387,8 @@ void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& tot
     if (mode_ == ReportMode::Json) {
         std::string notTried;
         for (int page = firstLeft; page <= lastLeft; ++page) {
-            notTried += (notTried.empty() ? "" : ",") + std::to_string(page);
+            notTried += notTried.empty() ? "" : ",";
+            notTried += std::to_string(page);
         }
         std::string failed;
         for (const FailedPage& page : totals.failed) {
@@ -403,24 +410,25 @@ void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& tot
     if (mode_ == ReportMode::Quiet && totals.failed.empty() && stop == RunStop::None) {
         return;
     }
-    std::string text = Named(gallery) + ": ";
+    std::string text;
     if (totals.skipped == pages) {
-        text += "all " + Quantity(pages, "page was", "pages were") + " already there";
+        text = Say(language_, pages == 1 ? Message::AllPagesThereOne : Message::AllPagesThereMany,
+                   {Named(gallery), std::to_string(pages)});
     } else {
-        text += std::to_string(totals.saved) + " saved (" + ByteSize(totals.bytes) + "), " +
-                std::to_string(totals.skipped) + " already there, " +
-                std::to_string(totals.failed.size()) + " failed";
+        text = Say(language_, Message::GallerySummary,
+                   {Named(gallery), std::to_string(totals.saved), ByteSize(totals.bytes),
+                    std::to_string(totals.skipped), std::to_string(totals.failed.size())});
         const int left = lastLeft - firstLeft + 1;
         if (interrupted && left > 0) {
-            text += ", " + std::to_string(left) + " not done (interrupted)";
+            text += Say(language_, Message::NotDoneInterrupted, {std::to_string(left)});
         } else if (stop != RunStop::None && left > 0) {
-            text += ", " + std::to_string(left) + " not tried (pages " +
-                    PagesLeft(firstLeft, lastLeft) + ": the run stopped)";
+            text += Say(language_, Message::NotTriedStopped,
+                        {std::to_string(left), PagesLeft(firstLeft, lastLeft)});
         }
     }
     Line(text);
     if (!totals.failed.empty()) {
-        Line("  failed pages: " + FailedList(totals.failed));
+        Line(Say(language_, Message::FailedPagesList, {FailedList(totals.failed)}));
     }
 }
 
@@ -428,12 +436,14 @@ void Reporter::RunEnded(const RunTotals& totals, RunStop stop, int exitCode, boo
     const bool interrupted = stop == RunStop::Interrupted;
     std::string notTried;
     for (const std::string& input : totals.notTried) {
-        notTried += (notTried.empty() ? "" : ", ") + input;
+        notTried += notTried.empty() ? "" : ", ";
+        notTried += input;
     }
     if (mode_ == ReportMode::Json) {
         std::string inputs;
         for (const std::string& input : totals.notTried) {
-            inputs += (inputs.empty() ? "" : ",") + JsonString(input);
+            inputs += inputs.empty() ? "" : ",";
+            inputs += JsonString(input);
         }
         Json("{\"event\":\"total\",\"galleries\":" + std::to_string(totals.galleries) +
              ",\"not-loaded\":" + std::to_string(totals.notLoaded) + ",\"saved\":" +
@@ -446,7 +456,7 @@ void Reporter::RunEnded(const RunTotals& totals, RunStop stop, int exitCode, boo
     }
     EndProgressLine();
     if (interrupted) {
-        Line("interrupted: run the same command again to fetch the rest");
+        Line(Say(language_, Message::InterruptedRunAgain));
     }
     // A run that stopped early always says where it got to, also when quiet.
     const bool stoppedEarly = stop != RunStop::None;
@@ -454,23 +464,25 @@ void Reporter::RunEnded(const RunTotals& totals, RunStop stop, int exitCode, boo
     if (listed || (!stoppedEarly && (mode_ == ReportMode::Quiet || galleries < 2))) {
         return;
     }
-    std::string text = "all: " + Quantity(totals.galleries, "gallery", "galleries") + ", " +
-                       std::to_string(totals.saved) + " saved, " + std::to_string(totals.skipped) +
-                       " already there, " + std::to_string(totals.failed) + " failed";
+    const auto galleriesOf = [this](int count) {
+        return Quantity(language_, count, Message::GalleryCountOne, Message::GalleryCountMany);
+    };
+    std::string text = Say(language_, Message::RunSummary,
+                           {galleriesOf(totals.galleries), std::to_string(totals.saved),
+                            std::to_string(totals.skipped), std::to_string(totals.failed)});
     if (totals.notLoaded > 0) {
-        text += ", " + Quantity(totals.notLoaded, "gallery", "galleries") + " not loaded";
+        text += Say(language_, Message::GalleriesNotLoaded, {galleriesOf(totals.notLoaded)});
     }
     if (totals.skippedGalleries > 0) {
-        text +=
-            ", " + Quantity(totals.skippedGalleries, "gallery", "galleries") + " in the archive";
+        text += Say(language_, Message::GalleriesInArchive, {galleriesOf(totals.skippedGalleries)});
     }
     if (!totals.notTried.empty()) {
-        text += ", " + Quantity(static_cast<int>(totals.notTried.size()), "gallery", "galleries") +
-                " not tried";
+        text += Say(language_, Message::GalleriesNotTried,
+                    {galleriesOf(static_cast<int>(totals.notTried.size()))});
     }
     Line(text);
     if (!totals.notTried.empty()) {
-        Line("  not tried: " + notTried);
+        Line(Say(language_, Message::NotTriedList, {notTried}));
     }
 }
 

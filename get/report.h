@@ -70,7 +70,12 @@ enum class RunStop {
 
 class Reporter {
   public:
-    Reporter(ReportMode mode, const GetConsole& console);
+    Reporter(ReportMode mode, const GetConsole& console, Language language = Language::English);
+    // The text of `message` in the run's language.
+    std::string Wording(Message message,
+                        std::initializer_list<std::string_view> values = {}) const {
+        return Say(language_, message, values);
+    }
 
     // An error of the run or of one gallery: always on standard error ("tavelloq-get: ...").
     void Error(const std::string& message);
@@ -99,6 +104,7 @@ class Reporter {
 
     ReportMode mode_;
     const GetConsole& console_;
+    const Language language_;
     // The gallery under way, for the progress line.
     GalleryTotals current_;
     int pagesDone_ = 0;

@@ -19,15 +19,18 @@ struct TaskMemoryFree {
 
 std::optional<std::string> EnvironmentVariable(const char* name) {
     const std::wstring wideName = WidePath(name);
-    // The length with the closing NUL; 0 when the variable is not set.
+    // The length with the closing NUL; 0 when the variable is not set. An empty
+    // value also reads as 0 characters, told apart by the error it leaves.
+    SetLastError(ERROR_SUCCESS);
     const DWORD length = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
     if (length == 0) {
         return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? std::nullopt
                                                         : std::optional<std::string>("");
     }
     std::wstring value(length, L'\0');
+    SetLastError(ERROR_SUCCESS);
     const DWORD written = GetEnvironmentVariableW(wideName.c_str(), value.data(), length);
-    if (written == 0 || written >= length) {
+    if (written >= length || (written == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)) {
         return std::nullopt;  // changed meanwhile by another thread: taken as unset
     }
     value.resize(written);

@@ -696,6 +696,7 @@ struct HttpRequestObject::State {
         }
         failure = std::move(why);
         renewObject = true;
+        thread->GiveUp();
         EndSession();
     }
 
@@ -874,6 +875,7 @@ bool HttpRequestObject::Send(std::string_view body) {
         // on ending it, so the next request goes out on a fresh object.
         s.failure = std::move(*exchange->failure);
         s.renewObject = true;
+        s.thread->GiveUp();
         s.EndSession();
         return false;
     }

@@ -9,6 +9,14 @@
 #include <utility>
 
 namespace tavelloq::platform::windows {
+namespace {
+
+// How long the owner waits for the thread's last jobs (the object's release)
+// and its end: they take milliseconds, also on a busy machine; a thread that
+// takes longer is left to end by itself.
+constexpr DWORD LastJobsWaitMs = 5000;
+
+}  // namespace
 
 Completion::Completion() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
@@ -27,6 +35,7 @@ struct ObjectThread::Queue {
     std::condition_variable posted;
     std::deque<Job> jobs;
     bool closed = false;
+    Completion served;  // set once the last job has run and COM is uninitialised
 
     void Serve() {
         const bool initialised = SUCCEEDED(CoInitialize(nullptr));
@@ -51,12 +60,12 @@ struct ObjectThread::Queue {
         if (initialised) {
             CoUninitialize();
         }
+        served.Set();
     }
 };
 
-ObjectThread::ObjectThread() : queue_(std::make_shared<Queue>()) {
-    std::thread([queue = queue_] { queue->Serve(); }).detach();
-}
+ObjectThread::ObjectThread()
+    : queue_(std::make_shared<Queue>()), thread_([queue = queue_] { queue->Serve(); }) {}
 
 ObjectThread::~ObjectThread() {
     {
@@ -64,6 +73,12 @@ ObjectThread::~ObjectThread() {
         queue_->closed = true;
     }
     queue_->posted.notify_one();
+    if (!givenUp_ &&
+        WaitForSingleObject(queue_->served.handle(), LastJobsWaitMs) == WAIT_OBJECT_0) {
+        thread_.join();
+    } else {
+        thread_.detach();
+    }
 }
 
 std::shared_ptr<Completion> ObjectThread::Post(std::function<void()> job) {

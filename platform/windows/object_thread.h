@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace tavelloq::platform::windows {
 
@@ -28,9 +29,10 @@ class ObjectThread {
   public:
     // Starts the thread (COM initialised on it as a single-threaded apartment).
     ObjectThread();
-    // The thread ends once the jobs posted so far have run. Nothing waits for
-    // it: a job may never return from the system, and the thread then stays
-    // until the process ends.
+    // The thread ends once the jobs posted so far have run, and is waited for,
+    // so that it is not still running code of the system while the process
+    // exits; after GiveUp() it is not: a job may never return from the system,
+    // and the thread then stays until the process ends.
     ~ObjectThread();
     ObjectThread(const ObjectThread&) = delete;
     ObjectThread& operator=(const ObjectThread&) = delete;
@@ -40,10 +42,14 @@ class ObjectThread {
     std::shared_ptr<Completion> Post(std::function<void()> job);
     // Runs `job` there and waits for it.
     void Run(std::function<void()> job);
+    // A job posted so far was given up on and may never return.
+    void GiveUp() { givenUp_ = true; }
 
   private:
     struct Queue;
     std::shared_ptr<Queue> queue_;
+    std::thread thread_;
+    bool givenUp_ = false;
 };
 
 }  // namespace tavelloq::platform::windows

@@ -185,6 +185,10 @@ TEST_F(GetTest, MessagesAreInTheUsersLanguageButOptionNamesAndJsonAreNot) {
     EXPECT_THAT(help.output, HasSubstr("（默认：" + site_.PageBase() + "）"));
 
     site_.AddGallery("42", "山间小径", 1);
+    const GetResult saved = Run({"42"});
+    EXPECT_EQ(saved.exitCode, 0);
+    EXPECT_THAT(saved.error, HasSubstr("42 第 1/1 页：已保存 "));
+    EXPECT_THAT(saved.error, HasSubstr("42 山间小径：已保存 1（"));
     const GetResult json = Run({"--list", "--json", "42"});
     EXPECT_THAT(json.output, StartsWith("{\"event\":\"gallery\",\"input\":\"42\""));
 }

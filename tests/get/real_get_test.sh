@@ -69,8 +69,10 @@ run() {
 out=$work/out
 title=城市夜景摄影集\ Night\ City   # gallery 7284, 36 pages
 folder=$out/Murevo/$title
-saved_in() { grep -c ': saved ' "$1" || true; }
-skipped_in() { grep -c ': already there ' "$1" || true; }
+# The messages are in English, or in Chinese where the user's language is (the Wine prefix's
+# is, as on the program's users' systems).
+saved_in() { grep -cE ': saved |页：已保存 ' "$1" || true; }
+skipped_in() { grep -cE ': already there |页：已存在（' "$1" || true; }
 
 if [[ -z $windows ]]; then
   # Started straight from here (not through run()), so that the signal reaches it.
@@ -85,7 +87,7 @@ if [[ -z $windows ]]; then
   rc=0
   wait "$pid" || rc=$?
   [[ $rc == 130 ]] || fail "interrupted run: exit code $rc, not 130"
-  grep -q 'not done (interrupted)' "$work/first.err" || fail "no summary after the interrupt"
+  grep -qE 'not done \(interrupted\)|未完成（被中断）' "$work/first.err" || fail "no summary after the interrupt"
   first=$(ls "$folder" | wc -l)
   [[ $first -ge 10 && $first -lt 36 ]] || fail "$first files after the interrupt"
   [[ $(saved_in "$work/first.err") == "$first" ]] || fail "saved lines and files differ"
@@ -101,14 +103,12 @@ run "${sites[@]}" -o "$out" --pace 0 7284 >"$work/second.out" 2>"$work/second.er
 [[ $(saved_in "$work/second.err") == $((36 - first)) ]] || fail "second run fetched more than was missing"
 [[ $(skipped_in "$work/second.err") == "$first" ]] || fail "second run did not skip the saved pages"
 [[ $(ls "$folder" | wc -l) == 36 ]] || fail "not 36 files"
-grep -q "7284 $title: $((36 - first)) saved" "$work/second.err" || fail "no UTF-8 summary with the title"
+grep -qE "7284 $title(: |：已保存 )$((36 - first))( saved|（)" "$work/second.err" || fail "no UTF-8 summary with the title"
 
 run "${sites[@]}" -o "$out" 7284 >"$work/third.out" 2>"$work/third.err" || fail "third run: exit code $?"
-grep -q 'all 36 pages were already there' "$work/third.err" || fail "third run: not all there"
+grep -qE 'all 36 pages were already there|全部 36 页都已存在' "$work/third.err" || fail "third run: not all there"
 
 run --help >"$work/help.out" 2>&1 || fail "--help: exit code $?"
-# In English, or in Chinese where the user's language is (the Wine prefix's is, as on the
-# program's users' systems).
 grep -qE '^(Usage: |用法：)tavelloq-get' "$work/help.out" || fail "--help shows no usage"
 rc=0
 run --no-such-option 7284 >"$work/usage.out" 2>"$work/usage.err" || rc=$?
@@ -125,14 +125,14 @@ if [[ -z $windows ]]; then
       -o "$work/$name" --pace 0.2 3186 >"$work/$name.out" 2>"$work/$name.err" &
     pid=$!
     for _ in $(seq 200); do
-      grep -q ': saved ' "$work/$name.err" 2>/dev/null && break
+      grep -qE ': saved |页：已保存 ' "$work/$name.err" 2>/dev/null && break
       sleep 0.05
     done
     kill -"$name" "$pid"
     rc=0
     wait "$pid" || rc=$?
     [[ $rc == "${signal#*:}" ]] || fail "SIG$name: exit code $rc, not ${signal#*:}"
-    grep -q 'not done (interrupted)' "$work/$name.err" || fail "SIG$name: no summary"
+    grep -qE 'not done \(interrupted\)|未完成（被中断）' "$work/$name.err" || fail "SIG$name: no summary"
   done
 fi
 echo "ok: $first pages before the interrupt, the rest after it"
