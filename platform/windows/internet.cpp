@@ -174,6 +174,7 @@ struct Handle {
     std::chrono::steady_clock::time_point deadline{};  // of the transfer under way; {}: none
     std::chrono::steady_clock::time_point lastHookCall{};
     TransferFailure failure;
+    DWORD failureError = 0;  // the error number that came with `failure`
     // WinINet's side of the request's operations; set for every request.
     std::unique_ptr<windows::RequestCompletion, CompletionRelease> completion;
     // An operation was left to WinINet when the request gave up waiting: the
@@ -237,12 +238,14 @@ std::string CleanHeaderBlock(std::string_view block) {
 // Records why the transfer failed, from a WinINet error number.
 bool FailWithError(Handle* request, DWORD error) {
     request->failure = windows::FailureOfError(error, "WinINet");
+    request->failureError = error;
     SetLastError(error);
     return false;
 }
 
 bool Fail(Handle* request, FailureReason reason, const char* message, DWORD error) {
     request->failure = {reason, message};
+    request->failureError = error;
     SetLastError(error);
     return false;
 }
@@ -632,6 +635,43 @@ bool SendHop(Handle* request) {
     return true;
 }
 
+// The most times a hop goes again after a kept connection failed it: one for
+// each connection WinINet may still hold to the server, and a bound.
+constexpr int MaxDroppedConnectionResends = 3;
+
+// Whether a hop whose send failed was sent on a kept connection that the
+// server had dropped: WinINet took it from its pool (no new connection was
+// made for the hop) and the connection ended before an answer came, so the
+// server never answered this request. WinINet under Wine sends again only
+// when such a connection ended in an orderly way, not when it was reset (a
+// server that closes an idle connection as the request arrives resets it).
+// Only for GET and HEAD, which may go twice.
+bool FailedOnADroppedKeptConnection(const Handle* request) {
+    const DWORD error = request->failureError;
+    return !request->abandoned && !request->completion->Connected() &&
+           (error == ERROR_INTERNET_CONNECTION_ABORTED ||
+            error == ERROR_INTERNET_CONNECTION_RESET) &&
+           (request->verb == "GET" || request->verb == "HEAD");
+}
+
+// Sends the current hop; one that a dropped kept connection failed goes
+// again on a new WinINet request, which WinINet gives another connection.
+bool SendHopOnALiveConnection(Handle* request) {
+    for (int resends = 0;; ++resends) {
+        if (SendHop(request)) {
+            return true;
+        }
+        if (resends == MaxDroppedConnectionResends || !FailedOnADroppedKeptConnection(request)) {
+            return false;
+        }
+        request->failure = {};
+        if (!OpenHop(request, request->node->parent, request->hopPath)) {
+            return Fail(request, FailureReason::Other, "the request could not be opened again",
+                        ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+        }
+    }
+}
+
 // Opens the hop that a followed redirect leads to: on a connection of its own,
 // since it may go to another host. 301 and 302 turn a POST into a GET, 303
 // turns everything but HEAD into a GET; 307 and 308 repeat the request.
@@ -705,7 +745,7 @@ bool SendRequest(Handle* request, std::string_view headers, std::string_view bod
     }
     const bool follow = (request->flags & FlagNoAutoRedirect) == 0;
     for (int redirects = 0;; ++redirects) {
-        if (!SendHop(request)) {
+        if (!SendHopOnALiveConnection(request)) {
             return false;
         }
         DWORD status = 0;

@@ -68,6 +68,8 @@ void CALLBACK RequestCompletion::OnStatus(HINTERNET /*handle*/, DWORD_PTR contex
     if (status == INTERNET_STATUS_REQUEST_COMPLETE && info != nullptr &&
         infoLength >= sizeof(INTERNET_ASYNC_RESULT)) {
         completion->Complete(*static_cast<const INTERNET_ASYNC_RESULT*>(info));
+    } else if (status == INTERNET_STATUS_CONNECTED_TO_SERVER) {
+        completion->connected_.store(true);
     } else if (status == INTERNET_STATUS_CLOSING_CONNECTION ||
                status == INTERNET_STATUS_CONNECTION_CLOSED) {
         completion->connectionClosed_.store(true);

@@ -52,6 +52,9 @@ class RequestCompletion {
     void ForgetConnectionClosing() { connectionClosed_.store(false); }
     bool ConnectionClosed() const { return connectionClosed_.load(); }
     bool WaitForHandleClosing(std::chrono::milliseconds patience);
+    // Whether WinINet made a new connection to the server for this request,
+    // as its callbacks told (a kept connection taken from its pool tells none).
+    bool Connected() const { return connected_.load(); }
 
     // The status callback of every session of the handle API.
     static void CALLBACK OnStatus(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
@@ -79,6 +82,7 @@ class RequestCompletion {
     bool done_ = false;
     bool handleClosing_ = false;
     std::atomic<bool> connectionClosed_{false};
+    std::atomic<bool> connected_{false};
     INTERNET_ASYNC_RESULT result_{};
     std::atomic<int> owners_{1};
 };
