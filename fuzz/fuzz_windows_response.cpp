@@ -1,9 +1,8 @@
 // What the Windows backend reads out of a response by itself, beside WinHTTP
 // and WinINet, built here from the backend's own source: where a redirect
 // leads from a base address and a Location, the announced body length of a
-// header text, the documented header text, host and port of an address, a
-// proxy's Basic credentials, the tokens of a header value and the cut of a
-// Cookie line.
+// header text, a header's value, the documented header text, host and port of
+// an address, a proxy's Basic credentials and the cut of a Cookie line.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -62,10 +61,7 @@ void CheckRedirect(const std::string& base, const std::string& location) {
     const std::string path = target->path.substr(0, target->path.find('?'));
     FUZZ_CHECK(path.find("/./") == std::string::npos && path.find("/../") == std::string::npos);
     FUZZ_CHECK(!path.ends_with("/.") && !path.ends_with("/.."));
-    const bool bracketed = target->host.find(':') != std::string::npos;
-    const std::string address = std::string(target->secure ? "https://" : "http://") +
-                                (bracketed ? "[" + target->host + "]" : target->host) + ":" +
-                                std::to_string(target->port) + target->path;
+    const std::string address = windows::AddressOf(*target);
     const auto again = windows::ResolveRedirect(base, address);
     FUZZ_CHECK(again && again->secure == target->secure && again->host == target->host &&
                again->port == target->port && again->path == target->path);
@@ -84,6 +80,11 @@ void CheckHeaderText(const std::string& headers, const std::string& token) {
         FUZZ_CHECK(digits.find_first_not_of("0123456789") == std::string_view::npos);
         FUZZ_CHECK(std::to_string(*value) ==
                    digits.substr(std::min(digits.find_first_not_of('0'), digits.size() - 1)));
+    }
+    if (const auto value = windows::HeaderValue(headers, token)) {
+        FUZZ_CHECK(value->find("\r\n") == std::string::npos);
+        FUZZ_CHECK(http::TrimBlanks(*value) == *value);
+        FUZZ_CHECK(windows::NamesToken(headers, token));
     }
     const std::string documented = windows::AsDocumentedHeaders(headers);
     FUZZ_CHECK(documented.size() <= headers.size());

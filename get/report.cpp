@@ -387,7 +387,8 @@ void Reporter::GalleryEnded(const GalleryInfo& gallery, const GalleryTotals& tot
     if (mode_ == ReportMode::Json) {
         std::string notTried;
         for (int page = firstLeft; page <= lastLeft; ++page) {
-            notTried += (notTried.empty() ? "" : ",") + std::to_string(page);
+            notTried += notTried.empty() ? "" : ",";
+            notTried += std::to_string(page);
         }
         std::string failed;
         for (const FailedPage& page : totals.failed) {
@@ -435,12 +436,14 @@ void Reporter::RunEnded(const RunTotals& totals, RunStop stop, int exitCode, boo
     const bool interrupted = stop == RunStop::Interrupted;
     std::string notTried;
     for (const std::string& input : totals.notTried) {
-        notTried += (notTried.empty() ? "" : ", ") + input;
+        notTried += notTried.empty() ? "" : ", ";
+        notTried += input;
     }
     if (mode_ == ReportMode::Json) {
         std::string inputs;
         for (const std::string& input : totals.notTried) {
-            inputs += (inputs.empty() ? "" : ",") + JsonString(input);
+            inputs += inputs.empty() ? "" : ",";
+            inputs += JsonString(input);
         }
         Json("{\"event\":\"total\",\"galleries\":" + std::to_string(totals.galleries) +
              ",\"not-loaded\":" + std::to_string(totals.notLoaded) + ",\"saved\":" +

@@ -56,6 +56,7 @@ using windows::BasicCredentials;
 using windows::ComRef;
 using windows::HostAndPort;
 using windows::LateBound;
+using windows::ResolveRedirect;
 using windows::Variant;
 
 using Clock = std::chrono::steady_clock;
@@ -82,6 +83,9 @@ constexpr std::size_t MaxResponseHeaderBytes = 300 * 1024;
 // The object's own bound on a response's headers
 // (WinHttpRequestOption_MaxResponseHeaderSize); Wine's object leaves it unused.
 constexpr int OptionMaxResponseHeaderSize = 15;
+// The most redirects a request follows, as WinHTTP does by default
+// (WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS) and the libcurl backend.
+constexpr int MaxRedirects = 10;
 // A body that large is worth letting the object's copy of it go before it is
 // copied out (see SendJob::ReadBody).
 constexpr std::size_t LargeBodyBytes = 1u << 20;
@@ -630,9 +634,6 @@ struct HttpRequestObject::State {
         if (proxy) {
             CallSetProxy(proxy->first, proxy->second);
         }
-        if (!followRedirects) {
-            CallSetOption(OptionEnableRedirects, false);
-        }
         return true;
     }
 
@@ -655,11 +656,8 @@ struct HttpRequestObject::State {
 
     // Waits for the job of a Send in slices, watching the deadline and calling
     // the thread's hook; false, with `failure` set, when it gave up.
-    bool AwaitJob(const windows::Completion& done, SendExchange& exchange) {
-        std::optional<Clock::time_point> deadlineAt;
-        if (limits.deadline.count() > 0) {
-            deadlineAt = Clock::now() + limits.deadline;
-        }
+    bool AwaitJob(const windows::Completion& done, SendExchange& exchange,
+                  std::optional<Clock::time_point> deadlineAt) {
         HANDLE handle = done.handle();
         for (;;) {
             if (deadlineAt && Clock::now() >= *deadlineAt) {
@@ -698,6 +696,81 @@ struct HttpRequestObject::State {
         renewObject = true;
         thread->GiveUp();
         EndSession();
+    }
+
+    // One hop of a Send: the request as the object is opened now, with the
+    // caller's header lines and `requestBody` (none: without a body), waited
+    // for until `deadlineAt`.
+    bool SendHop(const http::HeaderFields& fields, const std::optional<std::string>& requestBody,
+                 std::optional<Clock::time_point> deadlineAt) {
+        State& s = *this;
+        auto exchange = std::make_shared<SendExchange>();
+        SendJob job;
+        job.session = s.session;
+        job.exchange = exchange;
+        job.method = s.method;
+        job.url = s.url;
+        job.followRedirects = false;  // a redirect is this hop's response
+        job.maxBodyBytes = s.limits.maxBodyBytes;
+        job.host = s.host;
+        job.port = s.port;
+        if (s.timeoutsMs[3] > 0) {
+            job.headerWait = std::chrono::milliseconds(static_cast<long long>(s.timeoutsMs[3]) +
+                                                       std::max(s.timeoutsMs[1], 0));
+        }
+        for (const auto& [name, value] : fields.Fields()) {
+            if (http::EqualsIgnoringCase(name, "Proxy-Authorization")) {
+                s.GiveProxyCredentials(value, &job);
+            } else {
+                job.lines.emplace_back(name, value);
+            }
+        }
+        job.body = requestBody;
+        s.thread->Post(std::move(job));
+        if (!s.AwaitJob(exchange->answered, *exchange, deadlineAt)) {
+            return false;
+        }
+        {
+            std::lock_guard lock(exchange->mutex);
+            s.status = exchange->status;
+            s.headerText = exchange->headerText;
+        }
+        if (exchange->failure) {
+            // Ended by the job itself (a refused header, a ceiling, a lost
+            // connection): the object's thread goes
+            // on ending it, so the next request goes out on a fresh object.
+            s.failure = std::move(*exchange->failure);
+            s.renewObject = true;
+            s.thread->GiveUp();
+            s.EndSession();
+            return false;
+        }
+        s.renewObject = s.renewObject || exchange->renew;
+        if (FAILED(exchange->result)) {
+            s.failure =
+                windows::FailureOfError(static_cast<std::uint32_t>(exchange->result), "WinHTTP");
+            return false;
+        }
+        if (s.status == 0) {
+            s.ClearResponse();
+        }
+        if (IsInterim(s.status)) {
+            s.ClearResponse();
+            s.failure = {FailureReason::BadResponse, "an interim answer came as the response"};
+            return false;
+        }
+        s.body = std::move(exchange->body);
+        const std::uint64_t ceiling = s.limits.maxBodyBytes;
+        if (ceiling > 0 && s.body.size() > ceiling) {
+            s.body.resize(static_cast<std::size_t>(ceiling));
+            s.failure = {FailureReason::TooLarge, "the body passed its ceiling"};
+            return false;
+        }
+        if (s.BodyCutOff()) {
+            s.failure = {FailureReason::CutOff, "the body ended before its announced length"};
+            return false;
+        }
+        return true;
     }
 
     // Whether the body is shorter than the response announced: the connection
@@ -791,7 +864,9 @@ bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool a
         Variant objectAsynchronous = Variant::Boolean(true);
         return object.Call(L"Open", {&method, &address, &objectAsynchronous});
     });
-    if (FAILED(opened)) {
+    // The object itself never follows a redirect (see Send); Wine's object
+    // takes the option only once it is open.
+    if (FAILED(opened) || FAILED(s.CallSetOption(OptionEnableRedirects, false))) {
         return false;
     }
     s.method = verb;
@@ -804,7 +879,8 @@ bool HttpRequestObject::Open(std::string_view verb, std::string_view url, bool a
 }
 
 bool HttpRequestObject::SetOption(int index, bool value) {
-    if (FAILED(state_->CallSetOption(index, value))) {
+    // The object itself never follows a redirect: the backend does.
+    if (FAILED(state_->CallSetOption(index, index == OptionEnableRedirects ? false : value))) {
         return false;
     }
     if (index == OptionEnableRedirects) {
@@ -825,6 +901,14 @@ bool HttpRequestObject::SetRequestHeader(std::string_view name, std::string_view
     return true;
 }
 
+// Redirects are followed here, one request of the object per hop, not by the
+// object: Wine's object sends the request of a Location without a scheme or
+// with a port past 65535 to the first server, and its connection to another
+// server is out of reach of a request given up on (OwnConnections knows the
+// first server only). As the object does on Windows: up to MaxRedirects hops,
+// 301 and 302 turn a POST into a GET and 303 everything but HEAD, 307 and 308
+// repeat the request, a redirect from https to http is the response, and a
+// Location that names no usable address fails the request.
 bool HttpRequestObject::Send(std::string_view body) {
     State& s = *state_;
     s.ClearResponse();
@@ -833,78 +917,55 @@ bool HttpRequestObject::Send(std::string_view body) {
         s.failure = {FailureReason::Other, "the request is not open"};
         return false;
     }
-    auto exchange = std::make_shared<SendExchange>();
-    SendJob job;
-    job.session = s.session;
-    job.exchange = exchange;
-    job.method = s.method;
-    job.url = s.url;
-    job.followRedirects = s.followRedirects;
-    job.maxBodyBytes = s.limits.maxBodyBytes;
-    job.host = s.host;
-    job.port = s.port;
-    if (s.timeoutsMs[3] > 0) {
-        job.headerWait = std::chrono::milliseconds(static_cast<long long>(s.timeoutsMs[3]) +
-                                                   std::max(s.timeoutsMs[1], 0));
-    }
-    for (const auto& [name, value] : s.headers.Fields()) {
-        if (http::EqualsIgnoringCase(name, "Proxy-Authorization")) {
-            s.GiveProxyCredentials(value, &job);
-        } else {
-            job.lines.emplace_back(name, value);
-        }
-    }
-    s.headers.Clear();
+    const http::HeaderFields fields = std::exchange(s.headers, {});
     // The body always goes out as bytes: a text would be re-encoded by the object.
+    std::optional<std::string> hopBody;
     if (!http::EqualsIgnoringCase(s.method, "GET") &&
         !(http::EqualsIgnoringCase(s.method, "HEAD") && body.empty())) {
-        job.body.emplace(body);
+        hopBody.emplace(body);
     }
-    s.thread->Post(std::move(job));
-    if (!s.AwaitJob(exchange->answered, *exchange)) {
-        return false;
+    std::optional<Clock::time_point> deadlineAt;
+    if (s.limits.deadline.count() > 0) {
+        deadlineAt = Clock::now() + s.limits.deadline;
     }
-    {
-        std::lock_guard lock(exchange->mutex);
-        s.status = exchange->status;
-        s.headerText = exchange->headerText;
+    for (int redirects = 0;; ++redirects) {
+        if (!s.SendHop(fields, hopBody, deadlineAt)) {
+            return false;
+        }
+        if (!s.followRedirects || !http::IsFollowedRedirect(s.status)) {
+            return true;
+        }
+        const auto location = windows::HeaderValue(s.headerText, "Location");
+        if (!location) {
+            return true;  // nowhere to go: the redirect is the response
+        }
+        const auto target = ResolveRedirect(s.url, *location);
+        if (!target) {
+            s.ClearResponse();
+            s.failure = {FailureReason::BadResponse,
+                         "the redirect's Location names no http or https address"};
+            return false;
+        }
+        if (s.secure && !target->secure) {
+            return true;  // not followed: the redirect is the response
+        }
+        if (redirects == MaxRedirects) {
+            s.ClearResponse();
+            s.failure = {FailureReason::TooManyRedirects,
+                         ("more than " + std::to_string(MaxRedirects) + " redirects").c_str()};
+            return false;
+        }
+        if ((s.status == 303 && !http::EqualsIgnoringCase(s.method, "HEAD")) ||
+            ((s.status == 301 || s.status == 302) && http::EqualsIgnoringCase(s.method, "POST"))) {
+            s.method = "GET";
+            hopBody.reset();
+        }
+        const std::string method = s.method;
+        if (!Open(method, windows::AddressOf(*target), false)) {
+            s.failure = {FailureReason::Other, "the redirect's request could not be opened"};
+            return false;
+        }
     }
-    if (exchange->failure) {
-        // Ended by the job itself (a refused header, a ceiling, a lost
-        // connection): the object's thread goes
-        // on ending it, so the next request goes out on a fresh object.
-        s.failure = std::move(*exchange->failure);
-        s.renewObject = true;
-        s.thread->GiveUp();
-        s.EndSession();
-        return false;
-    }
-    s.renewObject = s.renewObject || exchange->renew;
-    if (FAILED(exchange->result)) {
-        s.failure =
-            windows::FailureOfError(static_cast<std::uint32_t>(exchange->result), "WinHTTP");
-        return false;
-    }
-    if (s.status == 0) {
-        s.ClearResponse();
-    }
-    if (IsInterim(s.status)) {
-        s.ClearResponse();
-        s.failure = {FailureReason::BadResponse, "an interim answer came as the response"};
-        return false;
-    }
-    s.body = std::move(exchange->body);
-    const std::uint64_t ceiling = s.limits.maxBodyBytes;
-    if (ceiling > 0 && s.body.size() > ceiling) {
-        s.body.resize(static_cast<std::size_t>(ceiling));
-        s.failure = {FailureReason::TooLarge, "the body passed its ceiling"};
-        return false;
-    }
-    if (s.BodyCutOff()) {
-        s.failure = {FailureReason::CutOff, "the body ended before its announced length"};
-        return false;
-    }
-    return true;
 }
 
 const TransferFailure& HttpRequestObject::LastFailure() const {

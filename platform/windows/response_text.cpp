@@ -288,6 +288,27 @@ std::optional<RedirectTarget> ResolveRedirect(std::string_view base, std::string
     return target;
 }
 
+std::string AddressOf(const RedirectTarget& target) {
+    const bool bracketed = target.host.find(':') != std::string::npos;
+    return std::string(target.secure ? "https://" : "http://") +
+           (bracketed ? "[" + target.host + "]" : target.host) + ":" + std::to_string(target.port) +
+           target.path;
+}
+
+std::optional<std::string> HeaderValue(std::string_view headers, std::string_view name) {
+    while (!headers.empty()) {
+        const auto end = headers.find("\r\n");
+        const std::string_view line = headers.substr(0, end);
+        headers.remove_prefix(end == std::string_view::npos ? headers.size() : end + 2);
+        const auto colon = line.find(':');
+        if (colon != std::string_view::npos &&
+            http::EqualsIgnoringCase(http::TrimBlanks(line.substr(0, colon)), name)) {
+            return std::string(http::TrimBlanks(line.substr(colon + 1)));
+        }
+    }
+    return std::nullopt;
+}
+
 std::string CookieLineWithin(std::string cookies, std::size_t most) {
     if (cookies.size() > most) {
         const auto end = cookies.rfind("; ", most);

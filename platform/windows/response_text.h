@@ -58,6 +58,14 @@ struct RedirectTarget {
 // a usable host and port, or holds a line break or NUL.
 std::optional<RedirectTarget> ResolveRedirect(std::string_view base, std::string_view location);
 
+// The address of a redirect's target: scheme, host (an IPv6 one in
+// brackets), port and path.
+std::string AddressOf(const RedirectTarget& target);
+
+// The value of the first header line named `name` (ASCII case ignored) in a
+// block of lines joined by CR LF, trimmed; nothing when there is none.
+std::optional<std::string> HeaderValue(std::string_view headers, std::string_view name);
+
 // A Cookie line ("a=1; b=2") cut to its whole cookies within `most` bytes.
 std::string CookieLineWithin(std::string cookies, std::size_t most);
 

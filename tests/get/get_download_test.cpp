@@ -40,6 +40,15 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
+// `text` as a JSON string without escapes ("\"text\""), built by appending: GCC's
+// -O3 warns falsely about "\"" + std::string.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 // The value of "name" in a one-line JSON object, as written ("\"saved\"", "3").
 std::string JsonField(const std::string& object, const std::string& name) {
     const std::string key = "\"" + name + "\":";
@@ -126,13 +135,10 @@ TEST_F(GetTest, JsonEventsNameEachPageAndTheFailedOnesWithTheirReason) {
     EXPECT_EQ(JsonField(events[2], "reason"), "\"not found (HTTP 404)\"");
     EXPECT_EQ(JsonField(events[2], "attempts"), "1") << "a missing image is not asked for again";
     EXPECT_EQ(JsonField(events[3], "bytes"), std::to_string(site_.ImageOf("7", 3).size()));
-    EXPECT_EQ(JsonField(events[3], "image"),
-              "\"" + site_.ImageBase() + site_.ImagePath("7", 3) + "\"");
-    EXPECT_EQ(JsonField(events[3], "address"),
-              "\"" + site_.PageBase() + site_.PagePath("7", 3) + "\"");
+    EXPECT_EQ(JsonField(events[3], "image"), Quoted(site_.ImageBase() + site_.ImagePath("7", 3)));
+    EXPECT_EQ(JsonField(events[3], "address"), Quoted(site_.PageBase() + site_.PagePath("7", 3)));
     EXPECT_EQ(JsonField(events[3], "name"), "\"3.jpg\"");
-    EXPECT_EQ(JsonField(events[2], "image"),
-              "\"" + site_.ImageBase() + site_.ImagePath("7", 2) + "\"");
+    EXPECT_EQ(JsonField(events[2], "image"), Quoted(site_.ImageBase() + site_.ImagePath("7", 2)));
     EXPECT_EQ(JsonField(events[4], "failed"), "[{\"page\":2,\"reason\":\"not found (HTTP 404)\"}]");
     EXPECT_EQ(JsonField(events[5], "exit"), "1");
     EXPECT_FALSE(fs::exists(GalleryFolder("events") / "2.jpg"));

@@ -220,14 +220,7 @@ TEST_P(HttpRequestRedirectTest, PostIsRedirectedByTheRulesOfItsCode) {
         EXPECT_EQ(requests[1].body, c.bodyKept ? "payload" : "");
         EXPECT_EQ(requests[1].HasHeader("Content-Length"), c.bodyKept);
     };
-    if (c.status == 307) {
-        check();
-    } else {
-        KNOWN_WINE_DIFFERENCE(
-            "Wine's request object fails a POST redirected by 301 or 302 "
-            "(WinHTTP error 12019) and follows no 303 or 308",
-            check());
-    }
+    check();
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, HttpRequestRedirectTest,
@@ -307,12 +300,10 @@ TEST_F(HttpRequestObjectTest, HttpsRedirectsToHttpsAreFollowedButNotToHttp) {
 
     auto down = Opened("GET", secure.Url("/down"));
     const bool downSent = down->Send();
-    KNOWN_WINE_DIFFERENCE("Wine's request object fails the send at a redirect from https to http", {
-        EXPECT_TRUE(downSent);
-        EXPECT_EQ(down->Status(), 302);
-        // a redirect not followed is the response
-        EXPECT_EQ(down->ResponseBody(), "not followed");
-    });
+    EXPECT_TRUE(downSent);
+    EXPECT_EQ(down->Status(), 302);
+    // a redirect not followed is the response
+    EXPECT_EQ(down->ResponseBody(), "not followed");
     EXPECT_EQ(server_.RequestCount(), 0u);
 
     auto across = Opened("GET", secure.Url("/across"));
@@ -420,7 +411,9 @@ TEST_F(HttpRequestObjectTest, AStallAfterARedirectTimesOutOnTheKeptConnection) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
     EXPECT_EQ(request->LastFailure().reason, FailureReason::TimedOut);
     ExpectEmptyResponse(*request);
-    EXPECT_EQ(server_.LastRequest().connection, 1);  // the second hop reused the connection
+    // The second hop reused the connection.
+    KNOWN_WINE_DIFFERENCE("Wine's request object opened again makes a new connection",
+                          EXPECT_EQ(server_.LastRequest().connection, 1));
 }
 
 TEST_F(HttpRequestObjectTest, TimeLimitsBoundPausesNotTheWholeTransfer) {

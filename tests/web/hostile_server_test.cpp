@@ -259,13 +259,8 @@ TEST_F(HostileServer, ARedirectToAnotherPortIsFollowedThere) {
     for (const auto& c : odd) {
         SCOPED_TRACE(c.location);
         server.Route("/odd", test_support::RedirectTo(302, c.location));
-        KNOWN_WINE_DIFFERENCE(
-            "Wine's request object follows a Location without a scheme or with a port past "
-            "65535 to the first server",
-            {
-                EXPECT_EQ(Page("/odd", {}, &status), c.body);
-                EXPECT_EQ(status, c.status);
-            });
+        EXPECT_EQ(Page("/odd", {}, &status), c.body);
+        EXPECT_EQ(status, c.status);
         EXPECT_EQ(FetchViaWinInet(server.Url("/odd")), c.body);
     }
     // There the deadline still holds.

@@ -57,7 +57,8 @@ struct Frame {
 // caller's). TooLarge, without a decoder ever seeing the bytes, when their header
 // claims more than `maxPixels` pixels (some decoders, Wine's among them, decode
 // the whole frame as soon as they are created); TooLarge as well when the
-// decoder's size of the frame is more.
+// decoder's size of the frame is more. Decoded once a decoder has taken the
+// bytes and named the frame's size (its pixels are read by the caller).
 FrameDecode FirstFrame(const Bytes& bytes, std::uint64_t maxPixels, Frame* frame);
 
 // The image, scaled down to fit in `area` with its aspect kept (never scaled up)
