@@ -1,10 +1,8 @@
 #pragma once
 // Writing the saved images on a few threads of their own, so that a file's
 // write (whole, through a temporary file flushed to the disk) overlaps the
-// requests of the pages after it. Without it each 1 MB image waited about
-// 2.5 ms for its flush, which made 200 such images take three times as long as
-// the curl command line; with four writers the flushes overlap the transfers
-// (see bench/get).
+// requests of the pages after it: that keeps `--pace 0` within 1.5x the curl
+// command line (bench/get), which waiting for each image's flush does not.
 
 #include <condition_variable>
 #include <cstdint>

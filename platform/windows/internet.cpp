@@ -88,11 +88,9 @@ struct InternetNode {
     // free name of its kind (`echo[0]`, `echo[1]`, ...), so a name is handed
     // on as soon as its file is gone, to any request of any process of the
     // user; with the entry deleted while its request still used it, a
-    // request's file went missing between WinINet naming it and opening it,
-    // and WinINet crashed on its own thread (a write through a null pointer
-    // in create_cache_entry). Measured in the many-threads load test, run
-    // four at once: 2 to 3 crashes in 144 runs with the deletion before the
-    // close, none in 565 without it (some beside a whole run of the suite).
+    // request's file could go missing between WinINet naming it and opening
+    // it, and WinINet crashes on its own thread then (the many-threads load
+    // test shows it).
     // The file is held from before the close to its deletion (see
     // HeldCacheFile), so that deleting it by name can only hit this file.
     void Close() {
@@ -188,10 +186,10 @@ struct Handle {
 
 namespace {
 
-// The most of a body read from WinINet at once, ahead of the caller's reads. Read
-// in the caller's pieces, no larger than what InternetQueryDataAvailable reports (a
-// few KB under Wine), a 100 MB body took 1.4-1.6 s, 10x WinINet's own time with
-// 1 MiB reads; read ahead in pieces of up to 1 MiB, 0.75-0.8x.
+// The most of a body read from WinINet at once, ahead of the caller's 1024-byte
+// reads, which keeps FetchViaWinInet within 1.2x WinINet used bare (the Windows
+// bench, `bench/windows/rounds.sh`); reading no more than InternetQueryDataAvailable
+// reports, a few KB under Wine, does not.
 constexpr DWORD ReadAheadBytes = 1 << 20;
 
 // A C string for an optional argument: null when it was left out.

@@ -22,31 +22,51 @@ namespace {
 // no socket for its peer fails at once.
 constexpr std::uintptr_t LastHandleValue = std::uintptr_t{1} << 16;
 
-struct Connected {
+int PortOf(const sockaddr_storage& address) {
+    return ntohs(address.ss_family == AF_INET
+                     ? reinterpret_cast<const sockaddr_in&>(address).sin_port
+                     : reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+}
+
+// A connection as one socket of its life: a handle value is soon another
+// socket's once its socket is closed, but with another local port.
+struct SocketId {
     SOCKET socket;
+    int localPort;
+    auto operator<=>(const SocketId&) const = default;
+};
+using Sockets = std::vector<SocketId>;  // in order
+
+struct Connected {
+    SocketId id;
     sockaddr_storage peer;
 };
-using Sockets = std::vector<SOCKET>;  // in handle order
 
-// Every socket of the process that has a peer, in handle order.
+// Every socket of the process that has a peer, in order.
 std::vector<Connected> ConnectedSockets() {
     std::vector<Connected> all;
     for (std::uintptr_t value = 4; value < LastHandleValue; value += 4) {
-        Connected connected{static_cast<SOCKET>(value), {}};
+        const auto socket = static_cast<SOCKET>(value);
+        Connected connected{{socket, 0}, {}};
         int length = sizeof connected.peer;
-        if (getpeername(connected.socket, reinterpret_cast<sockaddr*>(&connected.peer), &length) ==
-            0) {
-            all.push_back(connected);
+        if (getpeername(socket, reinterpret_cast<sockaddr*>(&connected.peer), &length) != 0) {
+            continue;
         }
+        sockaddr_storage local{};
+        length = sizeof local;
+        if (getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
+            connected.id.localPort = PortOf(local);
+        }
+        all.push_back(connected);
     }
     return all;
 }
 
-Sockets HandlesOf(const std::vector<Connected>& all) {
+Sockets IdsOf(const std::vector<Connected>& all) {
     Sockets sockets;
     sockets.reserve(all.size());
     for (const Connected& connected : all) {
-        sockets.push_back(connected.socket);
+        sockets.push_back(connected.id);
     }
     return sockets;
 }
@@ -79,12 +99,6 @@ bool SameAddress(const sockaddr_storage& a, const sockaddr_storage& b) {
     }
     return std::memcmp(&reinterpret_cast<const sockaddr_in6&>(a).sin6_addr,
                        &reinterpret_cast<const sockaddr_in6&>(b).sin6_addr, sizeof(in6_addr)) == 0;
-}
-
-int PortOf(const sockaddr_storage& address) {
-    return ntohs(address.ss_family == AF_INET
-                     ? reinterpret_cast<const sockaddr_in&>(address).sin_port
-                     : reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
 }
 
 std::vector<sockaddr_storage> Resolve(const std::string& host) {
@@ -150,16 +164,16 @@ struct Registry {
     // go of ended requests with nothing more to shut down.
     void Sweep() {
         const auto all = ConnectedSockets();
-        const Sockets now = HandlesOf(all);
+        const Sockets now = IdsOf(all);
         for (const auto& entry : entries) {
             if (!entry->cut) {
                 continue;
             }
             Sockets toServer;
-            for (const SOCKET socket : Minus(entry->MayBeUsing(now), entry->done)) {
+            for (const SocketId& socket : Minus(entry->MayBeUsing(now), entry->done)) {
                 const auto& peer =
-                    std::find_if(all.begin(), all.end(), [socket](const Connected& c) {
-                        return c.socket == socket;
+                    std::find_if(all.begin(), all.end(), [&socket](const Connected& c) {
+                        return c.id == socket;
                     })->peer;
                 if (PortOf(peer) == entry->port &&
                     std::any_of(
@@ -169,8 +183,8 @@ struct Registry {
                 }
             }
             const Sockets alone = Minus(toServer, InUse(now, entry.get()));
-            for (const SOCKET socket : alone) {
-                shutdown(socket, SD_BOTH);
+            for (const SocketId& socket : alone) {
+                shutdown(socket.socket, SD_BOTH);
             }
             entry->done = Union(Common(entry->done, now), alone);
             // An ended request with nothing left to shut down can go.
@@ -199,7 +213,7 @@ OwnConnections::OwnConnections(std::string host, int port) : entry_(std::make_sh
     started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
-    entry_->before = HandlesOf(ConnectedSockets());
+    entry_->before = IdsOf(ConnectedSockets());
     entry_->idle = Minus(entry_->before, registry.InUse(entry_->before, nullptr));
     registry.entries.push_back(entry_);
 }
@@ -220,7 +234,7 @@ void OwnConnections::Made() {
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
     if (!entry_->made) {
-        entry_->made = HandlesOf(ConnectedSockets());
+        entry_->made = IdsOf(ConnectedSockets());
         registry.Sweep();
     }
 }
@@ -238,7 +252,7 @@ void OwnConnections::ShutDown() {
     }
     entry_->server = std::move(server);
     if (!entry_->made) {
-        entry_->made = HandlesOf(ConnectedSockets());
+        entry_->made = IdsOf(ConnectedSockets());
     }
     entry_->cut = true;
     registry.Sweep();

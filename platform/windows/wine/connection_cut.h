@@ -7,8 +7,9 @@
 // the sockets to its server that appeared after it began and those that no
 // other request may have been using then (one the system takes from its pool).
 // A socket that another live request may be using too is left alone, so that a
-// request never ends another; it is shut down once the other is done. Internal
-// to the Windows backend.
+// request never ends another; it is shut down once the other is done. A socket
+// is known by its handle and its local port, since a handle value is soon
+// another socket's. Internal to the Windows backend.
 
 #include <memory>
 #include <string>
