@@ -134,14 +134,16 @@ TEST_F(HostileServer, PagesThatBreakOffOrNeverEndFailPromptlyInBoundedMemory) {
         const char* path;
         test_support::Handler handler;
         // Wine's request object shows no header line before the block is
-        // whole: only what the process holds ends endless lines, and they grow
-        // it slowly. After a reset in the header block it waits without end.
+        // whole, nor any of a body: only what the process holds ends endless
+        // lines or an endless body, as fast as Wine reads them, which on a busy
+        // machine may be slow. After a reset in the header block it waits
+        // without end.
         bool wineMayWaitForDeadline = false;
     };
     const HostilePage pages[] = {
         {"/reset-in-headers", test_support::ResetInHeaderBlock(milliseconds(300)), true},
         {"/reset-mid-body", test_support::ResetMidBody(8u << 20, milliseconds(300))},
-        {"/endless-chunked", test_support::EndlessChunkedBody()},
+        {"/endless-chunked", test_support::EndlessChunkedBody(), true},
         {"/endless-interim", test_support::EndlessInterimResponses()},
         {"/endless-processing", test_support::EndlessInterimResponses(102)},
         {"/endless-headers", test_support::EndlessHeaderLines(), true},
@@ -165,7 +167,7 @@ TEST_F(HostileServer, PagesThatBreakOffOrNeverEndFailPromptlyInBoundedMemory) {
         if (page.wineMayWaitForDeadline) {
             KNOWN_WINE_DIFFERENCE(
                 "Wine's request object may hold a broken or endless header "
-                "block until the deadline",
+                "block, or an endless body, until the deadline",
                 EXPECT_LT(elapsed, Deadline / 2));
         } else {
             EXPECT_LT(elapsed, Deadline / 2);
