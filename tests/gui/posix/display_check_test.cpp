@@ -6,33 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/scoped_variable.h"
+
 namespace tavelloq::platform::gui {
 namespace {
 
-// Sets (or, with nullopt, removes) an environment variable for one scope.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        Put(value);
-    }
-    ~ScopedVariable() { Put(old_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    void Put(const std::optional<std::string>& value) {
-        if (value) {
-            ::setenv(name_, value->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedVariable;
 
 TEST(MissingDisplay, RefusesOnlyWhenTheChosenPlatformHasNoDisplay) {
     constexpr char NoServer[] = ":1729";  // no X server listens there

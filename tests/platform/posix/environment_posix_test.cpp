@@ -6,27 +6,12 @@
 #include <string>
 
 #include "platform/environment.h"
+#include "tests/support/scoped_variable.h"
 
 namespace tavelloq::platform {
 namespace {
 
-// Sets an environment variable (or removes it) for one scope.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = ::getenv(name)) {
-            old_ = old;
-        }
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedVariable;
 
 TEST(PosixEnvironment, TheSettingsFolderFollowsTheXdgRules) {
     ScopedVariable home("HOME", "/home/user");

@@ -13,29 +13,14 @@
 #include <string>
 
 #include "platform/save_folder.h"
+#include "tests/support/scoped_variable.h"
 
 namespace tavelloq::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable (or removes it) for one scope.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = ::getenv(name)) {
-            old_ = old;
-        }
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedVariable;
 
 fs::path TemporaryRoot(const char* name) {
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
