@@ -53,11 +53,7 @@ expected=(
   ./usr/share/doc/tavelloq/changelog.Debian.gz ./usr/share/tavelloq/installed-by-package
   ./usr/share/lintian/overrides/tavelloq
 )
-# The command-line program, once the project builds it, with its manual page when it brings one.
-if dpkg-deb -c "$deb" | grep ' ./usr/bin/tavelloq-get$' >/dev/null; then
-  expected+=(./usr/bin/tavelloq-get)
-  [[ -f dist/tavelloq-get.1.in ]] && expected+=(./usr/share/man/man1/tavelloq-get.1.gz)
-fi
+expected+=(./usr/bin/tavelloq-get ./usr/share/man/man1/tavelloq-get.1.gz)
 files=$(dpkg-deb -c "$deb" | grep -v '^d' | awk '{print $6}' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $files == "$wanted" ]] || fail "file list differs:"$'\n'"$(diff <(echo "$wanted") <(echo "$files"))"
