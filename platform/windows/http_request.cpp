@@ -183,6 +183,9 @@ struct SendExchange {
     std::optional<TransferFailure> failure;  // the job's own: a refused header, a ceiling
     std::string body;
     bool renew = false;  // the next request needs a fresh object
+    // The request failed before any answer on a connection that the system may
+    // have taken from its pool: the server may have dropped it (see Send).
+    bool droppedKeptConnection = false;
 
     void Publish(int newStatus, std::string text) {
         std::lock_guard lock(mutex);
@@ -255,6 +258,7 @@ struct SendJob {
         }
         if (FAILED(result)) {
             exchange->result = result;
+            LookAtDroppedConnection(0);
             return;
         }
         if (!Await()) {
@@ -278,6 +282,7 @@ struct SendJob {
                 session->leak = true;
                 exchange->renew = true;
             }
+            LookAtDroppedConnection(status);
             return;
         }
         if (status != 0) {
@@ -293,6 +298,24 @@ struct SendJob {
     }
 
   private:
+    // After a failed request: whether it failed on a connection the server
+    // dropped before answering, one the system may have taken from its pool.
+    // A time-out, a refused connect or a failed handshake is no such failure.
+    void LookAtDroppedConnection(int status) {
+        if (status != 0) {
+            return;
+        }
+        // Wine's object passes the socket's reset (10054) and abort (10053) on
+        // as they are, and takes a connection closed before any byte for an
+        // invalid response.
+        const HRESULT hresult = exchange->result;
+        const DWORD error = HRESULT_FACILITY(hresult) == FACILITY_WIN32 ? HRESULT_CODE(hresult) : 0;
+        exchange->droppedKeptConnection =
+            (error == ERROR_WINHTTP_CONNECTION_ERROR || error == 10054 || error == 10053 ||
+             error == ERROR_WINHTTP_INVALID_SERVER_RESPONSE) &&
+            connections->MayHaveTakenAKeptConnection();
+    }
+
     // The body through the object's ResponseStream, read into place. The
     // object keeps its own copy of the body until it is opened again, and
     // under Wine the stream is a copy too: opening the object anew once the
@@ -526,6 +549,7 @@ struct HttpRequestObject::State {
     std::string headerText;
     int status = 0;
     TransferFailure failure;
+    bool droppedKeptConnection = false;  // of the last hop, see SendExchange
 
     // A thread with a fresh object; false when the object cannot be made.
     bool StartSession() {
@@ -704,6 +728,7 @@ struct HttpRequestObject::State {
     bool SendHop(const http::HeaderFields& fields, const std::optional<std::string>& requestBody,
                  std::optional<Clock::time_point> deadlineAt) {
         State& s = *this;
+        s.droppedKeptConnection = false;
         auto exchange = std::make_shared<SendExchange>();
         SendJob job;
         job.session = s.session;
@@ -749,6 +774,7 @@ struct HttpRequestObject::State {
         if (FAILED(exchange->result)) {
             s.failure =
                 windows::FailureOfError(static_cast<std::uint32_t>(exchange->result), "WinHTTP");
+            s.droppedKeptConnection = exchange->droppedKeptConnection;
             return false;
         }
         if (s.status == 0) {
@@ -901,6 +927,10 @@ bool HttpRequestObject::SetRequestHeader(std::string_view name, std::string_view
     return true;
 }
 
+// The most times a hop goes again after a kept connection failed it: one for
+// each connection the system may still hold to the server, and a bound.
+constexpr int MaxDroppedConnectionResends = 3;
+
 // Redirects are followed here, one request of the object per hop, not by the
 // object: Wine's object sends the request of a Location without a scheme or
 // with a port past 65535 to the first server, and its connection to another
@@ -928,8 +958,33 @@ bool HttpRequestObject::Send(std::string_view body) {
     if (s.limits.deadline.count() > 0) {
         deadlineAt = Clock::now() + s.limits.deadline;
     }
+    // Sends the current hop. A GET or HEAD that failed before any answer on a
+    // connection the system took from its pool goes again on a fresh object,
+    // as the object does on Windows: the server dropped the idle connection as
+    // the request came (Wine's object then fails the request) and never
+    // answered it.
+    const auto sendHopOnALiveConnection = [this, &s, &fields, &hopBody, &deadlineAt] {
+        for (int resends = 0;; ++resends) {
+            if (s.SendHop(fields, hopBody, deadlineAt)) {
+                return true;
+            }
+            if (resends == MaxDroppedConnectionResends || !s.droppedKeptConnection ||
+                !(http::EqualsIgnoringCase(s.method, "GET") ||
+                  http::EqualsIgnoringCase(s.method, "HEAD"))) {
+                return false;
+            }
+            s.renewObject = true;  // a fresh object, which the system gives another connection
+            const std::string method = s.method;
+            const std::string url = s.url;
+            if (!Open(method, url, false)) {
+                s.failure = {FailureReason::Other, "the request could not be opened again"};
+                return false;
+            }
+            s.failure = {};
+        }
+    };
     for (int redirects = 0;; ++redirects) {
-        if (!s.SendHop(fields, hopBody, deadlineAt)) {
+        if (!sendHopOnALiveConnection()) {
             return false;
         }
         if (!s.followRedirects || !http::IsFollowedRedirect(s.status)) {

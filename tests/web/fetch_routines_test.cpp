@@ -1,13 +1,17 @@
 // What both request routines do alike, one table over the two: redirects,
 // control bytes that must not make a header line, a body of several megabytes
-// in either framing, and failures that leave nothing behind.
+// in either framing, failures that leave nothing behind, and a request sent
+// again when a kept connection was dropped before it was answered.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/http_settings.h"
@@ -209,6 +213,51 @@ TEST_F(FetchRoutines, FailuresGiveAnEmptyBodyPromptlyAndNoPartOfAnAnswer) {
         }
     }
     EXPECT_EQ(tls.HandshakeFailures(2), 2);
+}
+
+// A kept connection that the server drops just as the next request arrives
+// (its keep-alive time ran out then), closed or reset: that request was never
+// answered, so it goes again on a new connection and the page arrives, one
+// answered request at the server for each call. A request that fails on a
+// connection made for it is not sent again.
+TEST_F(FetchRoutines, ARequestOnAKeptConnectionTheServerDroppedGoesAgainOnANewOne) {
+    for (const Routine& routine : Routines) {
+        for (const bool reset : {false, true}) {
+            SCOPED_TRACE(std::string(routine.name) + (reset ? " reset" : " closed"));
+            LoopbackServer dropping;
+            // The first request of each connection is answered and the
+            // connection kept; a later one is dropped unanswered.
+            auto answered = std::make_shared<std::set<int>>();
+            auto mutex = std::make_shared<std::mutex>();
+            dropping.Route("/kept", [answered, mutex, reset](test_support::Exchange& exchange) {
+                const std::lock_guard lock(*mutex);
+                if (answered->insert(exchange.request.connection).second) {
+                    exchange.Send({200, "page"});
+                    return;
+                }
+                exchange.WriteRaw("");  // nothing of an answer
+                reset ? exchange.ResetAfter() : exchange.CloseAfter();
+            });
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(routine.fetch({.url = dropping.Url("/kept")}).body, "page")
+                    << "call " << i;
+            }
+            const std::lock_guard lock(*mutex);
+            EXPECT_EQ(answered->size(), 3u);
+        }
+    }
+
+    server.Route("/reset", [](test_support::Exchange& exchange) {
+        exchange.WriteRaw("");
+        exchange.ResetAfter();
+    });
+    for (const Routine& routine : Routines) {
+        SCOPED_TRACE(routine.name);
+        const std::size_t before = server.RequestCount();
+        const Fetched fetched = routine.fetch({.url = server.Url("/reset")});
+        EXPECT_EQ(fetched.body, "");
+        EXPECT_EQ(server.RequestCount(), before + 1);
+    }
 }
 
 }  // namespace

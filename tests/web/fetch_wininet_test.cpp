@@ -3,9 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -242,42 +239,6 @@ TEST_F(WinInetFetch, ProxyServesPlainHttpAndIsTunnelledToForHttps) {
 
     EXPECT_EQ(FetchViaWinInet("https://origin.invalid/p", {.proxy = proxy.HostPort()}), "");
     EXPECT_EQ(proxy.LastRequest().RequestLine(), "CONNECT origin.invalid:443 HTTP/1.1");
-}
-
-// A kept connection that the server drops just as the next request arrives
-// (its keep-alive time ran out then), closed or reset: that request was never
-// answered, so it goes again on a new connection and the image arrives. A
-// request that fails on a connection made for it is not sent again.
-TEST_F(WinInetFetch, ARequestOnAKeptConnectionTheServerDroppedGoesAgainOnANewOne) {
-    for (const bool reset : {false, true}) {
-        SCOPED_TRACE(reset ? "reset" : "closed");
-        LoopbackServer dropping;
-        // The first request of each connection is answered and the connection
-        // kept; a later one is dropped unanswered.
-        auto answered = std::make_shared<std::set<int>>();
-        auto mutex = std::make_shared<std::mutex>();
-        dropping.Route("/kept.jpg", [answered, mutex, reset](test_support::Exchange& exchange) {
-            const std::lock_guard lock(*mutex);
-            if (answered->insert(exchange.request.connection).second) {
-                exchange.Send({200, "picture"});
-                return;
-            }
-            exchange.WriteRaw("");  // nothing of an answer
-            reset ? exchange.ResetAfter() : exchange.CloseAfter();
-        });
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(FetchViaWinInet(dropping.Url("/kept.jpg"), {}), "picture") << "call " << i;
-        }
-    }
-
-    server.Route("/reset.jpg", [](test_support::Exchange& exchange) {
-        exchange.WriteRaw("");
-        exchange.ResetAfter();
-    });
-    platform::FailureReason failure = platform::FailureReason::None;
-    EXPECT_EQ(FetchViaWinInet(server.Url("/reset.jpg"), {.failure = &failure}), "");
-    EXPECT_NE(failure, platform::FailureReason::None);
-    EXPECT_EQ(server.RequestCount(), 1u);
 }
 
 }  // namespace

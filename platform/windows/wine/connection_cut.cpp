@@ -127,6 +127,7 @@ struct OwnConnections::Entry {
     int port = 0;
     Sockets before;  // the process's connected sockets when the request began
     Sockets idle;    // of those, the ones no other request may have been using then
+    std::vector<sockaddr_storage> idlePeers;  // the peers of `idle`
     // All connected sockets once the request's connection was surely made.
     std::optional<Sockets> made;
     std::vector<sockaddr_storage> server;  // resolved when the request is given up on
@@ -213,8 +214,14 @@ OwnConnections::OwnConnections(std::string host, int port) : entry_(std::make_sh
     started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
-    entry_->before = IdsOf(ConnectedSockets());
+    const auto all = ConnectedSockets();
+    entry_->before = IdsOf(all);
     entry_->idle = Minus(entry_->before, registry.InUse(entry_->before, nullptr));
+    for (const Connected& connected : all) {
+        if (std::binary_search(entry_->idle.begin(), entry_->idle.end(), connected.id)) {
+            entry_->idlePeers.push_back(connected.peer);
+        }
+    }
     registry.entries.push_back(entry_);
 }
 
@@ -237,6 +244,20 @@ void OwnConnections::Made() {
         entry_->made = IdsOf(ConnectedSockets());
         registry.Sweep();
     }
+}
+
+bool OwnConnections::MayHaveTakenAKeptConnection() const {
+    if (!started_ || entry_->port <= 0 || entry_->idlePeers.empty()) {
+        return false;
+    }
+    const auto server = Resolve(entry_->host);
+    return std::any_of(
+        entry_->idlePeers.begin(), entry_->idlePeers.end(), [&](const sockaddr_storage& peer) {
+            return PortOf(peer) == entry_->port &&
+                   std::any_of(server.begin(), server.end(), [&](const sockaddr_storage& address) {
+                       return SameAddress(peer, address);
+                   });
+        });
 }
 
 void OwnConnections::ShutDown() {

@@ -33,6 +33,9 @@ class OwnConnections {
     // using now, and the others as soon as no other request may be using them.
     // The sockets stay open: their owners close them.
     void ShutDown();
+    // Whether the process held an idle connection to the server when the
+    // request began: one the system may have taken from its pool for it.
+    bool MayHaveTakenAKeptConnection() const;
 
     struct Entry;
 
