@@ -576,7 +576,10 @@ TEST_F(HttpRequestObjectTest, TheWaitHookIsCalledOnTheWaitingThreadAndCanEndTheR
     }
     EXPECT_EQ(calls, 0);  // the inner hook applied while it lived
 
-    auto page = Opened("GET", server_.Url("/page"));  // a hook that says go on changes nothing
+    // A hook that says go on changes nothing (the outer one would end a
+    // request after its fifth call, which a busy machine's waits can reach).
+    const ScopedRequestWaitHook goOn([] { return true; });
+    auto page = Opened("GET", server_.Url("/page"));
     ASSERT_TRUE(page->Send());
     EXPECT_EQ(page->ResponseBody(), "ok");
 
