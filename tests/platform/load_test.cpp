@@ -118,6 +118,13 @@ TEST(LoadTest, FiftyMegabytesArriveWholeThroughTheRequestObject) {
 TEST(LoadTest, FiftyMegabytesStreamThroughTheHandlesInBoundedMemory) {
     LoopbackServer server;
     server.Route("/large", PatternBody(LargeBody));
+    server.Route("/small", PatternBody(64 << 10));
+    // A first request before the probe: what the system sets up once for the
+    // process's first request (its threads, its cache's files) is no part of
+    // what a stream holds.
+    ASSERT_TRUE(FetchByHandles(server.Port(), "/small",
+                               internet::FlagReload | internet::FlagNoCookies,
+                               [](std::string_view) {}));
     std::size_t received = 0;
     bool intact = true;
     PeakMemoryProbe probe;
