@@ -189,15 +189,21 @@ TEST_F(FetchRoutines, FailuresGiveAnEmptyBodyPromptlyAndNoPartOfAnAnswer) {
     tls.Route("/x", Reply(200, "secret"));
     server.Route("/stall", test_support::StallFor(std::chrono::seconds(20)));
     server.Route("/cut", test_support::CloseMidBody("first part", 1000));
+    // The refused port is taken anew for each request, just before it: a port
+    // closed a while ago may be another test's server by then.
     const std::string urls[] = {
         "http://nonexistent.invalid/",
-        "http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/",
+        "refused",
         server.Url("/stall"),
         server.Url("/cut"),
         tls.Url("/x"),
     };
     for (const Routine& routine : Routines) {
-        for (const std::string& url : urls) {
+        for (const std::string& given : urls) {
+            const std::string url =
+                given == "refused"
+                    ? "http://127.0.0.1:" + std::to_string(test_support::RefusedPort()) + "/"
+                    : given;
             SCOPED_TRACE(std::string(routine.name) + " " + url);
             const auto started = std::chrono::steady_clock::now();
             const Fetched fetched =
