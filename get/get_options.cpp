@@ -100,7 +100,7 @@ bool ParseRange(std::string_view text, PageRange* range) {
 using Apply = std::string (*)(const std::string& value, GetOptions* options, Language language);
 
 struct OptionRule {
-    platform::OptionSpec spec;
+    platform::OptionForm form;
     Apply apply;
 };
 
@@ -328,16 +328,16 @@ std::optional<std::string> CheckedProxy(std::string_view url, Message* why) {
 
 std::string ReadArgumentsInto(const std::vector<std::string>& arguments, GetOptions* options,
                               Language language) {
-    std::vector<platform::OptionSpec> specs;
+    std::vector<platform::OptionForm> forms;
     for (const OptionRule& rule : Rules) {
-        specs.push_back(rule.spec);
+        forms.push_back(rule.form);
     }
-    const platform::OptionScan scan = platform::ScanOptions(arguments, specs);
+    const platform::OptionScan scan = platform::ScanOptions(arguments, forms);
     // The options before a fault are still taken, so that its message is the
     // first one the user meets, whatever follows.
     for (const platform::ScannedOption& option : scan.options) {
         if (std::string fault =
-                Rules[option.spec].apply(option.value.value_or(""), options, language);
+                Rules[option.form].apply(option.value.value_or(""), options, language);
             !fault.empty()) {
             return fault;
         }

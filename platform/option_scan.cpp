@@ -7,7 +7,7 @@
 namespace tavelloq::platform {
 namespace {
 
-// getopt_long's value for the long option of specs[i]: above every byte, so that
+// getopt_long's value for the long option of forms[i]: above every byte, so that
 // it is never taken for a short option.
 constexpr int LongOptionValue = 0x100;
 
@@ -17,14 +17,14 @@ constexpr int LongOptionValue = 0x100;
 std::mutex getoptLock;
 
 std::vector<std::string_view> LongNamesStartingWith(std::string_view given,
-                                                    std::span<const OptionSpec> specs) {
+                                                    std::span<const OptionForm> forms) {
     std::vector<std::string_view> names;
-    for (const OptionSpec& spec : specs) {
-        if (spec.name == given) {
-            return {spec.name};
+    for (const OptionForm& form : forms) {
+        if (form.name == given) {
+            return {form.name};
         }
-        if (!given.empty() && spec.name.starts_with(given)) {
-            names.push_back(spec.name);
+        if (!given.empty() && form.name.starts_with(given)) {
+            names.push_back(form.name);
         }
     }
     return names;
@@ -33,7 +33,7 @@ std::vector<std::string_view> LongNamesStartingWith(std::string_view given,
 }  // namespace
 
 OptionScan ScanOptions(const std::vector<std::string>& arguments,
-                       std::span<const OptionSpec> specs) {
+                       std::span<const OptionForm> forms) {
     // getopt_long reorders the pointers of argv, never the bytes: copies keep
     // the caller's arguments as they are.
     std::vector<std::string> texts = arguments;
@@ -45,32 +45,32 @@ OptionScan ScanOptions(const std::vector<std::string>& arguments,
     }
     argv.push_back(nullptr);
     std::vector<std::string> names;  // NUL-terminated copies for struct option
-    names.reserve(specs.size());
+    names.reserve(forms.size());
     std::vector<option> longOptions;
     // "-": operands come back in order as option 1, whatever POSIXLY_CORRECT
     // says; ":": a missing value is told apart from an unknown option.
     std::string shortOptions = "-:";
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        names.emplace_back(specs[i].name);
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        names.emplace_back(forms[i].name);
         longOptions.push_back({names.back().c_str(),
-                               specs[i].takesValue ? required_argument : no_argument, nullptr,
+                               forms[i].takesValue ? required_argument : no_argument, nullptr,
                                LongOptionValue + static_cast<int>(i)});
-        if (specs[i].shortName != '\0') {
-            shortOptions += specs[i].shortName;
-            if (specs[i].takesValue) {
+        if (forms[i].shortName != '\0') {
+            shortOptions += forms[i].shortName;
+            if (forms[i].takesValue) {
                 shortOptions += ':';
             }
         }
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
 
-    const auto specOfShort = [&specs](int letter) {
-        for (std::size_t i = 0; i < specs.size(); ++i) {
-            if (specs[i].shortName != '\0' && specs[i].shortName == letter) {
+    const auto formOfShort = [&forms](int letter) {
+        for (std::size_t i = 0; i < forms.size(); ++i) {
+            if (forms[i].shortName != '\0' && forms[i].shortName == letter) {
                 return i;
             }
         }
-        return specs.size();
+        return forms.size();
     };
     OptionScan scan;
     const int argc = static_cast<int>(argv.size() - 1);
@@ -94,19 +94,19 @@ OptionScan ScanOptions(const std::vector<std::string>& arguments,
             // none ("--json=yes"), where glibc answers '?'.
             const bool valueRefused =
                 optopt >= LongOptionValue &&
-                !specs[static_cast<std::size_t>(optopt - LongOptionValue)].takesValue;
+                !forms[static_cast<std::size_t>(optopt - LongOptionValue)].takesValue;
             if (got == ':' && !valueRefused) {
                 fault.kind = OptionFault::Kind::NeedsValue;
                 fault.option =
                     optopt >= LongOptionValue
                         ? "--" + std::string(
-                                     specs[static_cast<std::size_t>(optopt - LongOptionValue)].name)
+                                     forms[static_cast<std::size_t>(optopt - LongOptionValue)].name)
                         : std::string("-") + static_cast<char>(optopt);
             } else if (optopt >= LongOptionValue) {
                 fault.kind = OptionFault::Kind::TakesNoValue;
                 fault.option =
                     "--" +
-                    std::string(specs[static_cast<std::size_t>(optopt - LongOptionValue)].name);
+                    std::string(forms[static_cast<std::size_t>(optopt - LongOptionValue)].name);
             } else if (optopt != 0) {
                 fault.option = std::string("-") + static_cast<char>(optopt);
             } else {
@@ -116,7 +116,7 @@ OptionScan ScanOptions(const std::vector<std::string>& arguments,
                 const std::string_view given =
                     last.substr(2, equals == std::string_view::npos ? last.npos : equals - 2);
                 fault.option = "--" + std::string(given);
-                fault.candidates = LongNamesStartingWith(given, specs);
+                fault.candidates = LongNamesStartingWith(given, forms);
                 if (fault.candidates.size() > 1) {
                     fault.kind = OptionFault::Kind::Ambiguous;
                 } else {
@@ -126,11 +126,11 @@ OptionScan ScanOptions(const std::vector<std::string>& arguments,
             scan.fault = std::move(fault);
             return scan;
         }
-        const std::size_t spec = got >= LongOptionValue
+        const std::size_t form = got >= LongOptionValue
                                      ? static_cast<std::size_t>(got - LongOptionValue)
-                                     : specOfShort(got);
-        ScannedOption scanned{.spec = spec, .value = std::nullopt};
-        if (specs[spec].takesValue) {
+                                     : formOfShort(got);
+        ScannedOption scanned{.form = form, .value = std::nullopt};
+        if (forms[form].takesValue) {
             scanned.value = optarg;
         }
         scan.options.push_back(std::move(scanned));

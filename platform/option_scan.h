@@ -13,14 +13,15 @@
 
 namespace tavelloq::platform {
 
-struct OptionSpec {
+// How one option is written on the command line.
+struct OptionForm {
     std::string_view name;  // the long name, without "--"
     char shortName = '\0';  // '\0': none
     bool takesValue = false;
 };
 
 struct ScannedOption {
-    std::size_t spec = 0;                   // its index in the specs
+    std::size_t form = 0;                   // its index in the forms
     std::optional<std::string> value = {};  // given for an option that takes one
 };
 
@@ -38,8 +39,8 @@ struct OptionScan {
     std::optional<OptionFault> fault;    // the first fault; the scan stops there
 };
 
-// Reads `arguments` (those after the program's name) against `specs`.
+// Reads `arguments` (those after the program's name) against `forms`.
 OptionScan ScanOptions(const std::vector<std::string>& arguments,
-                       std::span<const OptionSpec> specs);
+                       std::span<const OptionForm> forms);
 
 }  // namespace tavelloq::platform
